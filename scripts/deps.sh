@@ -1,0 +1,17 @@
+# Sourced by the scripts: installs the Debian packages the build needs when
+# they are missing. Runs apt-get update once, only if something is missing.
+lk_need_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "latchkey: installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev)

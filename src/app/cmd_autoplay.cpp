@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/cli.h"
+#include "backends/headless/autoplay.h"
+#include "core/game_registry.h"
+#include "nlohmann/json.hpp"
+#include "engine/scene_loader.h"
+
+namespace lk::cli {
+
+int cmd_autoplay(const std::vector<std::string>& args) {
+    HeadlessOptions options;
+    std::vector<std::string> pos;
+    std::string error;
+    if (!parse_run_options(args, options, pos, error) || pos.size() != 2) {
+        std::fprintf(stderr, "%s%susage: latchkey autoplay SCENE SCRIPT [--as desktop|android|web] [--save-dir DIR] "
+                             "[--seed N] [--screen W H]\n",
+                     error.c_str(), error.empty() ? "" : "\n");
+        return 2;
+    }
+    std::ifstream in(pos[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "latchkey: cannot read the script %s\n", pos[1].c_str());
+        return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<ScriptLine> lines;
+    if (!parse_script(text, lines, error)) {
+        std::fprintf(stderr, "%s: %s\n", pos[1].c_str(), error.c_str());
+        return 1;
+    }
+    HeadlessGame game(game_registry(), options);
+    std::vector<SceneError> errors;
+    if (!game.load(pos[0], &errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.format().c_str());
+        return 1;
+    }
+    Autoplay play(game, std::filesystem::path(pos[1]).parent_path().string());
+    play.on_log([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    AutoplayResult r = play.run(lines);
+    std::fflush(stdout);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s: %s\n", pos[1].c_str(), r.message.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%s: every expectation held (%zu lines)\n", pos[1].c_str(), lines.size());
+    return 0;
+}
+
+int cmd_schema(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::fprintf(stderr, "usage: latchkey schema\n");
+        return 2;
+    }
+    std::printf("%s\n", scene_schema(game_registry()).dump(2).c_str());
+    return 0;
+}
+
+} // namespace lk::cli

@@ -1,0 +1,42 @@
+#include <cstdio>
+#include <map>
+
+#include "app/cli.h"
+#include "core/game_registry.h"
+#include "engine/scene_loader.h"
+#include "platform/registry.h"
+
+namespace lk::cli {
+
+int cmd_check(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: latchkey check SCENE\n");
+        return 2;
+    }
+    const BehaviourRegistry& reg = game_registry();
+    auto result = load_scene(args[0], reg);
+    if (!result.ok()) {
+        for (auto& e : result.errors) std::printf("%s\n", e.format().c_str());
+        std::printf("%zu error%s\n", result.errors.size(), result.errors.size() == 1 ? "" : "s");
+        return 1;
+    }
+    LoadedScene& scene = *result.scene;
+    Findings findings = check_scene(reg, *scene.root);
+    for (auto& f : findings) {
+        SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", f.message};
+        if (f.node) {
+            if (e.node_path.empty()) e.node_path = ".";
+            if (auto it = scene.locations.find(f.node); it != scene.locations.end())
+                e.line = it->second.first, e.column = it->second.second;
+        }
+        std::printf("%s\n", e.format().c_str());
+    }
+    if (!findings.empty()) {
+        std::printf("%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
+        return 1;
+    }
+    std::printf("%s: no faults found\n", scene.file.c_str());
+    return 0;
+}
+
+} // namespace lk::cli

@@ -1,0 +1,46 @@
+// latchkey: play, check and script escape-room scenes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace {
+
+const char* kUsage =
+    "latchkey " LK_VERSION " - point-and-click escape-room games\n"
+    "\n"
+    "usage:\n"
+    "  latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N]\n"
+    "  latchkey check SCENE\n"
+    "  latchkey autoplay SCENE SCRIPT [--as desktop|android|web] [--save-dir DIR] [--seed N] [--screen W H]\n"
+    "  latchkey schema\n"
+    "  latchkey --help | --version\n"
+    "\n"
+    "SCENE is a scene folder (holding scene.json) or its scene.json.\n"
+    "check     lists every fault of the scene with its location; exit 1 when any\n"
+    "autoplay  runs a script on the headless back end and prints the game's log;\n"
+    "          exit 1 naming the script line when an expectation fails\n"
+    "schema    prints the JSON Schema of the scene format\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("latchkey %s\n", LK_VERSION);
+        return 0;
+    }
+    std::string cmd = args[0];
+    args.erase(args.begin());
+    if (cmd == "check") return lk::cli::cmd_check(args);
+    if (cmd == "autoplay") return lk::cli::cmd_autoplay(args);
+    if (cmd == "schema") return lk::cli::cmd_schema(args);
+    if (cmd == "play") return lk::cli::cmd_play(args);
+    std::fprintf(stderr, "latchkey: unknown command \"%s\"\n\n%s", cmd.c_str(), kUsage);
+    return 2;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Autoplay scripts: one command a line, run on the headless back end in
+// fixed 1/60 s frames. Commands drive input and the simulated platform;
+// `expect` lines check what the game did.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lk {
+
+class HeadlessGame;
+
+struct ScriptLine {
+    int number = 0;
+    std::string text;                 // the command without its comment
+    std::vector<std::string> words;   // quoted words unquoted
+};
+
+// Splits a script into commands; false with a message on a malformed line.
+bool parse_script(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
+
+struct AutoplayResult {
+    bool ok = true;
+    int line = 0;
+    std::string message; // "line 12: expect state current_bg 2: found 1"
+};
+
+class Autoplay {
+public:
+    // `folder` is where `http` answer files are looked up (the script's folder).
+    Autoplay(HeadlessGame& game, std::string folder);
+
+    AutoplayResult run(const std::vector<ScriptLine>& lines);
+    // Each log line the game writes while the script runs.
+    void on_log(std::function<void(const std::string&)> fn) { echo_ = std::move(fn); }
+
+private:
+    bool exec(const ScriptLine& line, std::string& failure);
+    bool expect(const ScriptLine& line, std::string& failure);
+    void frames(int n);
+    void flush_log();
+
+    HeadlessGame& game_;
+    std::string folder_;
+    std::function<void(const std::string&)> echo_;
+    size_t echoed_ = 0;
+    // Where each kind of expectation last matched.
+    size_t log_cursor_ = 0;
+    size_t sound_cursor_ = 0;
+    int saves_seen_ = 0;
+    size_t opened_cursor_ = 0, script_cursor_ = 0, bridge_cursor_ = 0, page_cursor_ = 0;
+    size_t toast_cursor_ = 0, dialog_cursor_ = 0, share_cursor_ = 0, ad_cursor_ = 0;
+};
+
+// Compares a value the game holds (as JSON) with a script's expected text:
+// numbers within 0.001, "a..b" ranges, "x,y,z" lists, true/false, strings.
+bool value_matches(const nlohmann::json& actual, const std::string& expected);
+
+} // namespace lk

@@ -1,0 +1,64 @@
+#include "backends/headless/headless_game.h"
+
+#include <filesystem>
+#include <random>
+
+#include "platform/registry.h"
+
+namespace fs = std::filesystem;
+
+namespace lk {
+
+HeadlessGame::HeadlessGame(const BehaviourRegistry& registry, HeadlessOptions options)
+    : registry_(registry), options_(std::move(options)) {
+    save_dir_ = options_.save_dir;
+    if (save_dir_.empty()) {
+        std::random_device rd;
+        fs::path p = fs::temp_directory_path() / ("latchkey-" + std::to_string(rd()) + std::to_string(rd()));
+        save_dir_ = p.string();
+        own_save_dir_ = true;
+    }
+}
+
+HeadlessGame::~HeadlessGame() {
+    world_.reset();
+    platform_.reset();
+    if (own_save_dir_) {
+        std::error_code ec;
+        fs::remove_all(save_dir_, ec);
+    }
+}
+
+bool HeadlessGame::load(const std::string& scene_path, std::vector<SceneError>* errors) {
+    auto result = load_scene(scene_path, registry_);
+    if (!result.ok()) {
+        if (errors) *errors = std::move(result.errors);
+        return false;
+    }
+    return start(std::move(*result.scene));
+}
+
+bool HeadlessGame::load_text(const std::string& text, const std::string& folder, std::vector<SceneError>* errors) {
+    auto result = load_scene_text(text, folder, "scene.json", registry_);
+    if (!result.ok()) {
+        if (errors) *errors = std::move(result.errors);
+        return false;
+    }
+    return start(std::move(*result.scene));
+}
+
+bool HeadlessGame::start(LoadedScene scene) {
+    world_.reset();
+    platform_ = std::make_unique<HeadlessPlatform>(save_dir_, options_.kind, options_.screen_w, options_.screen_h,
+                                                   scene.game.app_id);
+    world_ = std::make_unique<World>(platform_->platform());
+    world_->random().set_seed(options_.seed);
+    start_scene(*world_, std::move(scene), registry_);
+    return true;
+}
+
+void HeadlessGame::step(int frames) {
+    for (int i = 0; i < frames; ++i) world_->tick(kFrame);
+}
+
+} // namespace lk

@@ -1,0 +1,85 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/completion_queue.h"
+#include "platform/services/mobile_kit.h"
+
+namespace lk {
+
+// One thing the game asked the kit to show or do.
+struct KitEvent {
+    std::string kind;  // interstitial, rewarded, banner, banner_hide, dialog, toast, share, review
+    std::string text;  // dialog title, toast or share text
+};
+
+struct KitDialog {
+    std::string title;
+    std::string message;
+    std::string button0;
+    std::string button1;
+    std::function<void(int button)> done;
+};
+
+// A kit the test steers: nothing loads or closes until the test says so.
+class HeadlessKit : public MobileKit {
+public:
+    explicit HeadlessKit(CompletionQueue& completions) : completions_(completions) {}
+
+    void init() override { initialized_ = true; }
+    bool interstitial_loaded() override { return interstitial_loaded_; }
+    void load_interstitial() override { ++interstitial_loads_; }
+    void show_interstitial() override;
+    bool rewarded_loaded() override { return rewarded_loaded_; }
+    void load_rewarded() override { ++rewarded_loads_; }
+    void show_rewarded() override;
+    void set_rewarded_listener(std::function<void(bool completed)> listener) override {
+        rewarded_listener_ = std::move(listener);
+    }
+    void show_banner() override;
+    void hide_banner() override;
+    void show_dialog(const std::string& title, const std::string& message, const std::string& button0,
+                     const std::string& button1, std::function<void(int button)> done) override;
+    void show_toast(const std::string& text) override { events_.push_back({"toast", text}); }
+    void share_text(const std::string& text) override { events_.push_back({"share", text}); }
+    void share_image(TextureRef image, const std::string& text) override;
+    void request_review() override { events_.push_back({"review", ""}); }
+
+    // Test controls. A shown ad is used up and must be loaded again.
+    void set_interstitial_loaded(bool loaded) { interstitial_loaded_ = loaded; }
+    void set_rewarded_loaded(bool loaded) { rewarded_loaded_ = loaded; }
+    // Closes the newest open dialog with `button`; false when none is open.
+    bool answer_dialog(int button);
+    // Ends the rewarded ad on screen; false when none is showing.
+    bool finish_rewarded(bool completed);
+    // Dialogs are then not shown at all: nothing is recorded and nothing calls back.
+    void set_no_popup(bool no_popup) { no_popup_ = no_popup; }
+
+    bool initialized() const { return initialized_; }
+    int interstitial_loads() const { return interstitial_loads_; }
+    int rewarded_loads() const { return rewarded_loads_; }
+    bool banner_visible() const { return banner_visible_; }
+    bool rewarded_showing() const { return rewarded_showing_; }
+    const std::vector<KitDialog>& open_dialogs() const { return dialogs_; }
+    const std::vector<TextureRef>& shared_images() const { return shared_images_; }
+    const std::vector<KitEvent>& events() const { return events_; }
+    void clear_events() { events_.clear(); }
+
+private:
+    CompletionQueue& completions_;
+    bool initialized_ = false;
+    bool interstitial_loaded_ = false;
+    bool rewarded_loaded_ = false;
+    bool rewarded_showing_ = false;
+    bool banner_visible_ = false;
+    bool no_popup_ = false;
+    int interstitial_loads_ = 0;
+    int rewarded_loads_ = 0;
+    std::function<void(bool)> rewarded_listener_;
+    std::vector<KitDialog> dialogs_;
+    std::vector<TextureRef> shared_images_;
+    std::vector<KitEvent> events_;
+};
+
+} // namespace lk

@@ -1,0 +1,31 @@
+#include "platform/registry.h"
+
+#include "platform/node.h"
+
+namespace lk {
+
+void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map) {
+    const BehaviourClass* cls = reg.find(b.type_name());
+    if (!cls) return;
+    for (auto& s : cls->settings)
+        if (s.remap) s.remap(b, map);
+}
+
+Findings check_scene(const BehaviourRegistry& reg, const Node& root) {
+    Findings out;
+    std::vector<const Node*> stack{&root};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        for (auto& c : n->components()) {
+            auto* b = dynamic_cast<const Behaviour*>(c.get());
+            const BehaviourClass* cls = b ? reg.find(b->type_name()) : nullptr;
+            if (cls && cls->check) cls->check(*b, out);
+        }
+        for (int i = n->child_count() - 1; i >= 0; --i) stack.push_back(n->child(i));
+    }
+    for (auto& fn : reg.scene_checks()) fn(root, out);
+    return out;
+}
+
+} // namespace lk

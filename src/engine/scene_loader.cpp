@@ -1,0 +1,679 @@
+#include "engine/scene_loader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "backends/headless/png_size.h"
+#include "engine/json_source.h"
+#include "platform/behaviour.h"
+#include "platform/components.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+
+namespace fs = std::filesystem;
+
+namespace lk {
+
+std::string SceneError::format() const {
+    std::ostringstream o;
+    o << file;
+    if (line > 0) o << ':' << line << ':' << column;
+    o << ": ";
+    if (!node_path.empty()) o << node_path << ": ";
+    o << message;
+    return o.str();
+}
+
+namespace {
+
+constexpr int kMaxRepeat = 10000;
+constexpr size_t kMaxSceneBytes = 64u << 20;
+
+using Pointer = nlohmann::json::json_pointer;
+
+// Where the loader is in the JSON and in the tree, and what it found wrong.
+class Loader : public ReadContext {
+public:
+    Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg)
+        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg) {}
+
+    std::vector<SceneError> errors;
+    std::unordered_map<const Node*, std::pair<int, int>> locations;
+
+    // --- ReadContext
+    void error(const std::string& message) override { error_at(pointer(), message); }
+    void enter(const std::string& key) override { keys_.push_back(key); }
+    void leave() override { keys_.pop_back(); }
+    void resolve_node(const std::string& path, const std::string& what, std::function<bool(Node*)> accept) override {
+        refs_.push_back({path, what, std::move(accept), pointer(), node_path_});
+    }
+    TextureRef load_texture(const std::string& path) override { return texture(path, false); }
+    std::string resolve_file(const std::string& path) override {
+        std::string full = file_path(path);
+        if (full.empty()) return "";
+        if (!fs::is_regular_file(full)) { error("missing file \"" + path + "\""); return ""; }
+        return full;
+    }
+
+    void error_at(const Pointer& p, const std::string& message, bool at_key = false) {
+        SourcePos pos = at_key ? doc_.key_pos(p) : doc_.pos(p);
+        errors.push_back({file_, pos.line, pos.column, node_path_, message});
+    }
+
+    Pointer pointer() const {
+        Pointer p = base_;
+        for (auto& k : keys_) p /= k;
+        return p;
+    }
+
+    // Runs `fn` with the pointer moved to `key` below the current one.
+    template <class Fn>
+    void at(const std::string& key, Fn fn) {
+        keys_.push_back(key);
+        fn();
+        keys_.pop_back();
+    }
+
+    std::unique_ptr<Node> build_root(const json& j) {
+        base_ = Pointer("/root");
+        auto root = build_node(j, nullptr);
+        return root;
+    }
+
+    void resolve_refs(Node& root) {
+        for (auto& r : refs_) {
+            std::string saved = node_path_;
+            node_path_ = r.node_path;
+            Node* n = root.find(r.path);
+            if (!n) {
+                error_at(r.where, "no node at \"" + r.path + "\"" + hint_for(root, r.path));
+                r.accept(nullptr);
+            } else if (!r.accept(n)) {
+                error_at(r.where, "node \"" + r.path + "\" has no " + r.what);
+            }
+            node_path_ = saved;
+        }
+    }
+
+    GameSettings read_game(const json& j) {
+        GameSettings g;
+        g.folder = folder_;
+        base_ = Pointer("/game");
+        if (!j.is_object()) { error("\"game\" must be an object"); return g; }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            at(it.key(), [&] {
+                const json& v = it.value();
+                if (it.key() == "app_id") Codec<std::string>::read(v, g.app_id, *this);
+                else if (it.key() == "design_size") Codec<Vec2>::read(v, g.design_size, *this);
+                else if (it.key() == "hosts") {
+                    if (!v.is_object()) { error("expected an object of strings"); return; }
+                    for (auto h = v.begin(); h != v.end(); ++h)
+                        at(h.key(), [&] {
+                            std::string s;
+                            if (Codec<std::string>::read(h.value(), s, *this)) g.hosts[h.key()] = s;
+                        });
+                } else error_at(pointer(), "unknown key \"" + it.key() + "\" in \"game\"", true);
+            });
+        }
+        return g;
+    }
+
+private:
+    struct Ref {
+        std::string path, what;
+        std::function<bool(Node*)> accept;
+        Pointer where;
+        std::string node_path;
+    };
+
+    std::string hint_for(Node& root, const std::string& path) {
+        // Name the deepest part that exists, so the broken segment is obvious.
+        std::string known;
+        size_t pos = 0;
+        while (true) {
+            size_t next = path.find('/', pos);
+            std::string prefix = path.substr(0, next);
+            if (!root.find(prefix)) break;
+            known = prefix;
+            if (next == std::string::npos) break;
+            pos = next + 1;
+        }
+        return known.empty() ? "" : " (\"" + known + "\" exists)";
+    }
+
+    std::string file_path(const std::string& rel) {
+        if (folder_.empty()) { error("files cannot be named here"); return ""; }
+        fs::path p(rel);
+        if (rel.empty() || p.is_absolute()) { error("file paths are relative to the scene folder: \"" + rel + "\""); return ""; }
+        for (auto& part : p)
+            if (part == "..") { error("file path leaves the scene folder: \"" + rel + "\""); return ""; }
+        return (fs::path(folder_) / p).string();
+    }
+
+    TextureRef texture(const std::string& rel, bool optional) {
+        if (auto it = textures_.find(rel); it != textures_.end()) return it->second;
+        std::string full = file_path(rel);
+        if (full.empty()) return nullptr;
+        std::ifstream in(full, std::ios::binary);
+        if (!in) {
+            if (!optional) error("missing image \"" + rel + "\"");
+            return nullptr;
+        }
+        char head[64] = {};
+        in.read(head, sizeof head);
+        auto size = png_size(std::string_view(head, static_cast<size_t>(in.gcount())));
+        if (!size) { error("\"" + rel + "\" is not a PNG image"); return nullptr; }
+        auto t = std::make_shared<Texture>();
+        t->width = size->width;
+        t->height = size->height;
+        t->source = rel;
+        textures_[rel] = t;
+        return t;
+    }
+
+    // --- small typed readers over an object's members
+    template <class T>
+    bool member(const json& obj, const char* key, T& out) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return false;
+        bool ok = false;
+        at(key, [&] { ok = Codec<T>::read(*it, out, *this); });
+        return ok;
+    }
+
+    bool color_member(const json& obj, const char* key, Color& out) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return false;
+        bool ok = false;
+        at(key, [&] { ok = parse_color(*it, out); });
+        return ok;
+    }
+
+    bool parse_color(const json& j, Color& out) {
+        if (j.is_string()) {
+            std::string s = j.get<std::string>();
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+                auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+                out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+                return true;
+            }
+        }
+        error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return false;
+    }
+
+    void check_keys(const json& obj, std::initializer_list<const char*> allowed, const std::string& what) {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool ok = false;
+            for (auto* a : allowed) ok = ok || it.key() == a;
+            if (!ok) at(it.key(), [&] { error_at(pointer(), "unknown key \"" + it.key() + "\" in " + what, true); });
+        }
+    }
+
+    bool expect_object(const json& j, const std::string& what) {
+        if (j.is_object()) return true;
+        error("\"" + what + "\" must be an object, found " + json_kind(j));
+        return false;
+    }
+
+    // --- nodes
+    std::unique_ptr<Node> build_node(const json& j, Node* parent) {
+        if (!j.is_object()) { error("a node must be an object, found " + json_kind(j)); return nullptr; }
+        std::string name;
+        auto nit = j.find("name");
+        if (nit == j.end()) error("node without \"name\"");
+        else if (!nit->is_string()) at("name", [&] { error("\"name\" must be a string"); });
+        else name = nit->get<std::string>();
+        auto node = std::make_unique<Node>(name.empty() ? std::string("?") : name);
+        SourcePos where = doc_.pos(pointer());
+        locations[node.get()] = {where.line, where.column};
+        std::string saved_path = node_path_;
+        if (parent) node_path_ = node_path_.empty() || node_path_ == "." ? name : node_path_ + "/" + name;
+        else node_path_ = ".";
+
+        check_keys(j, {"name", "active", "tag", "position", "rotation", "scale", "sprite", "collider", "body", "text",
+                       "raw_image", "rect", "button", "input_field", "particles", "animation", "sound", "web_view",
+                       "behaviours", "children", "repeat"},
+                   "a node");
+        bool active = true;
+        member(j, "active", active);
+        std::string tag;
+        if (member(j, "tag", tag)) node->set_tag(tag);
+        Vec3 pos{};
+        if (member(j, "position", pos)) node->set_local_position(pos);
+        if (auto it = j.find("rotation"); it != j.end())
+            at("rotation", [&] {
+                if (it->is_number()) node->set_local_rotation_z(it->get<float>());
+                else if (Vec3 r; Codec<Vec3>::read(*it, r, *this)) node->set_local_rotation(r);
+            });
+        if (auto it = j.find("scale"); it != j.end())
+            at("scale", [&] {
+                if (it->is_number()) { float s = it->get<float>(); node->set_local_scale({s, s, s}); }
+                else if (it->is_array() && it->size() == 2) {
+                    Vec2 s; if (Codec<Vec2>::read(*it, s, *this)) node->set_local_scale({s.x, s.y, 1});
+                } else if (Vec3 s; Codec<Vec3>::read(*it, s, *this)) node->set_local_scale(s);
+            });
+        if (auto it = j.find("repeat"); it != j.end())
+            at("repeat", [&] { error("\"repeat\" is only allowed on a node inside \"children\""); });
+
+        SpriteRenderer* sprite = nullptr;
+        if (auto it = j.find("sprite"); it != j.end()) at("sprite", [&] { sprite = read_sprite(*it, *node); });
+        if (auto it = j.find("collider"); it != j.end()) at("collider", [&] { read_collider(*it, *node, sprite); });
+        bool body = false;
+        if (member(j, "body", body) && body) node->add<Body>();
+        if (auto it = j.find("text"); it != j.end()) at("text", [&] { read_text(*it, *node); });
+        if (auto it = j.find("raw_image"); it != j.end()) at("raw_image", [&] { read_raw_image(*it, *node); });
+        if (auto it = j.find("rect"); it != j.end())
+            at("rect", [&] {
+                if (!expect_object(*it, "rect")) return;
+                check_keys(*it, {"size"}, "\"rect\"");
+                auto* r = node->add<RectShape>();
+                member(*it, "size", r->size);
+            });
+        if (auto it = j.find("button"); it != j.end()) at("button", [&] { read_button(*it, *node); });
+        if (auto it = j.find("input_field"); it != j.end())
+            at("input_field", [&] {
+                if (!expect_object(*it, "input_field")) return;
+                check_keys(*it, {"text"}, "\"input_field\"");
+                member(*it, "text", node->add<InputField>()->text);
+            });
+        if (auto it = j.find("particles"); it != j.end()) at("particles", [&] { read_particles(*it, *node); });
+        if (auto it = j.find("animation"); it != j.end()) at("animation", [&] { read_animation(*it, *node); });
+        if (auto it = j.find("sound"); it != j.end()) at("sound", [&] { read_sound(*it, *node); });
+        if (auto it = j.find("web_view"); it != j.end())
+            at("web_view", [&] {
+                if (!expect_object(*it, "web_view")) return;
+                check_keys(*it, {"size"}, "\"web_view\"");
+                member(*it, "size", node->add<WebViewFrame>()->size);
+            });
+        if (auto it = j.find("behaviours"); it != j.end()) at("behaviours", [&] { read_behaviours(*it, *node); });
+        if (auto it = j.find("children"); it != j.end()) at("children", [&] { read_children(*it, *node); });
+        node->set_active(active);
+        node_path_ = saved_path;
+        return node;
+    }
+
+    void read_children(const json& j, Node& node) {
+        if (!j.is_array()) { error("\"children\" must be an array of nodes"); return; }
+        for (size_t i = 0; i < j.size(); ++i) {
+            at(std::to_string(i), [&] {
+                const json& c = j[i];
+                if (c.is_object() && c.contains("repeat")) {
+                    expand_repeat(c, node);
+                    return;
+                }
+                if (auto child = build_node(c, &node)) node.add_child(std::move(child));
+            });
+        }
+    }
+
+    // `{i}` in every string of the node (not inside a nested repeat) becomes the number.
+    static json substitute(const json& j, const std::string& number, bool top) {
+        if (j.is_string()) {
+            std::string s = j.get<std::string>();
+            for (size_t p = s.find("{i}"); p != std::string::npos; p = s.find("{i}", p + number.size()))
+                s.replace(p, 3, number);
+            return s;
+        }
+        if (j.is_array()) {
+            json out = json::array();
+            for (auto& e : j) out.push_back(substitute(e, number, false));
+            return out;
+        }
+        if (j.is_object()) {
+            if (!top && j.contains("repeat") && j.contains("name")) return j; // its own numbers
+            json out = json::object();
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (!(top && it.key() == "repeat")) out[it.key()] = substitute(it.value(), number, false);
+            return out;
+        }
+        return j;
+    }
+
+    void expand_repeat(const json& c, Node& parent) {
+        const json& r = c["repeat"];
+        int from = 0, to = -1;
+        bool ok = true;
+        at("repeat", [&] {
+            if (!r.is_object()) { error("\"repeat\" must be an object {\"from\": a, \"to\": b}"); ok = false; return; }
+            check_keys(r, {"from", "to"}, "\"repeat\"");
+            if (!r.contains("from") || !r.contains("to")) { error("\"repeat\" needs \"from\" and \"to\""); ok = false; return; }
+            ok = member(r, "from", from) && member(r, "to", to);
+            if (ok && to < from) { error("\"to\" is smaller than \"from\""); ok = false; }
+            if (ok && static_cast<long>(to) - from >= kMaxRepeat) {
+                error("\"repeat\" makes more than " + std::to_string(kMaxRepeat) + " copies");
+                ok = false;
+            }
+        });
+        if (!ok) return;
+        for (int i = from; i <= to; ++i) {
+            json copy = substitute(c, std::to_string(i), true);
+            // Errors of the copies point at the template; report each fault once.
+            size_t before = errors.size();
+            if (auto child = build_node(copy, &parent)) parent.add_child(std::move(child));
+            if (i > from && errors.size() > before) {
+                std::set<std::string> seen;
+                for (size_t e = 0; e < before; ++e) seen.insert(errors[e].message + "@" + std::to_string(errors[e].line));
+                std::vector<SceneError> fresh;
+                for (size_t e = before; e < errors.size(); ++e)
+                    if (!seen.count(errors[e].message + "@" + std::to_string(errors[e].line))) fresh.push_back(errors[e]);
+                errors.resize(before);
+                errors.insert(errors.end(), fresh.begin(), fresh.end());
+            }
+        }
+    }
+
+    SpriteRenderer* read_sprite(const json& j, Node& node) {
+        if (!expect_object(j, "sprite")) return nullptr;
+        check_keys(j, {"image", "optional", "color", "size", "pixels_per_unit", "pivot", "order", "enabled", "material"},
+                   "\"sprite\"");
+        bool optional = false;
+        member(j, "optional", optional);
+        TextureRef tex;
+        if (auto it = j.find("image"); it != j.end()) {
+            bool missing = false;
+            at("image", [&] {
+                if (!it->is_string()) { error("expected an image path"); return; }
+                tex = texture(it->get<std::string>(), optional);
+                missing = !tex;
+            });
+            if (missing && optional) return nullptr; // this number has no picture
+        }
+        auto* s = node.add<SpriteRenderer>();
+        s->set_texture(tex);
+        if (!member(j, "size", s->size) && !j.contains("size") && !j.contains("image"))
+            error("a sprite without \"image\" needs \"size\"");
+        color_member(j, "color", s->color);
+        member(j, "pixels_per_unit", s->pixels_per_unit);
+        if (s->pixels_per_unit <= 0) at("pixels_per_unit", [&] { error("must be greater than 0"); s->pixels_per_unit = 100; });
+        member(j, "pivot", s->pivot);
+        member(j, "order", s->order);
+        bool enabled = true;
+        if (member(j, "enabled", enabled)) s->set_enabled(enabled);
+        if (auto it = j.find("material"); it != j.end())
+            at("material", [&] {
+                if (!expect_object(*it, "material")) return;
+                for (auto m = it->begin(); m != it->end(); ++m)
+                    at(m.key(), [&] {
+                        float v = 0;
+                        if (Codec<float>::read(m.value(), v, *this)) s->material[m.key()] = v;
+                    });
+            });
+        return s;
+    }
+
+    void read_collider(const json& j, Node& node, SpriteRenderer* sprite) {
+        if (!expect_object(j, "collider")) return;
+        check_keys(j, {"size", "offset", "trigger", "enabled"}, "\"collider\"");
+        auto* c = node.add<BoxCollider>();
+        if (!j.contains("size")) {
+            if (sprite) {
+                c->size = sprite->unit_size();
+                c->offset = sprite->unit_center();
+            } else {
+                error("a collider without \"size\" needs a sprite to fit");
+            }
+        } else {
+            member(j, "size", c->size);
+        }
+        member(j, "offset", c->offset);
+        member(j, "trigger", c->trigger);
+        bool enabled = true;
+        if (member(j, "enabled", enabled)) c->set_enabled(enabled);
+    }
+
+    void read_text(const json& j, Node& node) {
+        if (!expect_object(j, "text")) return;
+        check_keys(j, {"value", "size", "color", "align", "box", "font", "order"}, "\"text\"");
+        auto* t = node.add<UIText>();
+        member(j, "value", t->value);
+        member(j, "size", t->font_size);
+        color_member(j, "color", t->color);
+        if (member(j, "align", t->align) && t->align != "left" && t->align != "center" && t->align != "right")
+            at("align", [&] { error("expected \"left\", \"center\" or \"right\""); });
+        member(j, "box", t->box);
+        if (auto it = j.find("font"); it != j.end())
+            at("font", [&] {
+                FilePath f;
+                if (Codec<FilePath>::read(*it, f, *this)) t->font = f.resolved;
+            });
+        member(j, "order", t->order);
+    }
+
+    void read_raw_image(const json& j, Node& node) {
+        if (!expect_object(j, "raw_image")) return;
+        check_keys(j, {"size", "order", "color"}, "\"raw_image\"");
+        auto* r = node.add<RawImage>();
+        member(j, "size", r->size);
+        member(j, "order", r->order);
+        color_member(j, "color", r->color);
+    }
+
+    void read_button(const json& j, Node& node) {
+        if (!expect_object(j, "button")) return;
+        check_keys(j, {"on_click", "interactable"}, "\"button\"");
+        auto* b = node.add<UIButton>();
+        member(j, "interactable", b->interactable);
+        auto it = j.find("on_click");
+        if (it == j.end()) return;
+        at("on_click", [&] {
+            if (!it->is_array()) { error("\"on_click\" must be an array"); return; }
+            b->on_click.resize(it->size());
+            for (size_t i = 0; i < it->size(); ++i)
+                at(std::to_string(i), [&] { read_binding((*it)[i], b->on_click[i]); });
+        });
+    }
+
+    void read_binding(const json& j, UIButton::Binding& bind) {
+        if (!expect_object(j, "on_click entry")) return;
+        check_keys(j, {"node", "call", "arg"}, "a click binding");
+        std::string path = ".";
+        member(j, "node", path);
+        if (!member(j, "call", bind.call)) { error("a click binding needs \"call\": \"Behaviour.operation\""); return; }
+        if (auto a = j.find("arg"); a != j.end()) bind.arg = *a;
+        auto dot = bind.call.find('.');
+        std::string cls = bind.call.substr(0, dot);
+        std::string op = dot == std::string::npos ? "" : bind.call.substr(dot + 1);
+        const BehaviourClass* c = reg_.find(cls);
+        at("call", [&] {
+            if (!c) error("unknown behaviour type \"" + cls + "\"");
+            else if (!c->operation(op)) error(cls + " has no operation \"" + op + "\"");
+        });
+        if (!c) return;
+        UIButton::Binding* slot = &bind;
+        at("node", [&] {
+            resolve_node(path, cls, [slot, cls](Node* n) {
+                slot->target = n;
+                return n && n->behaviour(cls);
+            });
+        });
+    }
+
+    void read_particles(const json& j, Node& node) {
+        if (!expect_object(j, "particles")) return;
+        check_keys(j, {"count", "lifetime", "speed", "start_size", "color", "order"}, "\"particles\"");
+        auto* p = node.add<ParticleEffect>();
+        member(j, "count", p->count);
+        if (p->count < 0 || p->count > 10000) at("count", [&] { error("must lie in 0 to 10000"); });
+        member(j, "lifetime", p->lifetime);
+        member(j, "speed", p->speed);
+        member(j, "start_size", p->start_size);
+        color_member(j, "color", p->color);
+        member(j, "order", p->order);
+    }
+
+    void read_animation(const json& j, Node& node) {
+        if (!expect_object(j, "animation")) return;
+        check_keys(j, {"clip"}, "\"animation\"");
+        auto* a = node.add<Animation>();
+        auto it = j.find("clip");
+        if (it == j.end()) return;
+        at("clip", [&] {
+            if (!it->is_array()) { error("\"clip\" must be an array"); return; }
+            for (size_t i = 0; i < it->size(); ++i)
+                at(std::to_string(i), [&] {
+                    const json& k = (*it)[i];
+                    if (!expect_object(k, "clip entry")) return;
+                    check_keys(k, {"at", "duration", "scale", "position", "rotation", "alpha"}, "a clip entry");
+                    Animation::Key key;
+                    member(k, "at", key.at);
+                    member(k, "duration", key.duration);
+                    int props = 0;
+                    if (member(k, "scale", key.value)) { key.property = Animation::Key::Scale; ++props; }
+                    if (member(k, "position", key.value)) { key.property = Animation::Key::Position; ++props; }
+                    if (member(k, "rotation", key.value.x)) { key.property = Animation::Key::Rotation; ++props; }
+                    if (member(k, "alpha", key.value.x)) { key.property = Animation::Key::Alpha; ++props; }
+                    if (props != 1) error("a clip entry animates exactly one of scale, position, rotation, alpha");
+                    a->clip.push_back(key);
+                });
+        });
+    }
+
+    void read_sound(const json& j, Node& node) {
+        if (!expect_object(j, "sound")) return;
+        check_keys(j, {"clip", "volume", "pitch", "loop", "play_on_awake"}, "\"sound\"");
+        auto* s = node.add<SoundSource>();
+        if (auto it = j.find("clip"); it != j.end())
+            at("clip", [&] {
+                FilePath f;
+                if (Codec<FilePath>::read(*it, f, *this)) s->clip = f.resolved;
+            });
+        member(j, "volume", s->volume);
+        member(j, "pitch", s->pitch);
+        member(j, "loop", s->loop);
+        member(j, "play_on_awake", s->play_on_awake);
+    }
+
+    void read_behaviours(const json& j, Node& node) {
+        if (!j.is_array()) { error("\"behaviours\" must be an array"); return; }
+        for (size_t i = 0; i < j.size(); ++i)
+            at(std::to_string(i), [&] {
+                const json& b = j[i];
+                if (!expect_object(b, "behaviour")) return;
+                auto t = b.find("type");
+                if (t == b.end() || !t->is_string()) { error("a behaviour needs \"type\": its class name"); return; }
+                std::string type = t->get<std::string>();
+                const BehaviourClass* cls = reg_.find(type);
+                if (!cls) {
+                    at("type", [&] { error("unknown behaviour type \"" + type + "\"" + suggest(type)); });
+                    return;
+                }
+                auto behaviour = cls->create();
+                for (auto it = b.begin(); it != b.end(); ++it) {
+                    if (it.key() == "type") continue;
+                    at(it.key(), [&] {
+                        const SettingInfo* s = cls->setting(it.key());
+                        if (!s || !s->read) {
+                            error_at(pointer(), "unknown setting \"" + it.key() + "\" of " + type, true);
+                            return;
+                        }
+                        s->read(*behaviour, it.value(), *this);
+                    });
+                }
+                node.add_component(std::move(behaviour));
+            });
+    }
+
+    std::string suggest(const std::string& type) {
+        // A case-insensitive match is the common slip.
+        for (auto& n : reg_.names()) {
+            if (n.size() != type.size()) continue;
+            bool same = true;
+            for (size_t k = 0; k < n.size() && same; ++k) same = std::tolower(n[k]) == std::tolower(type[k]);
+            if (same) return " (did you mean \"" + n + "\"?)";
+        }
+        return "";
+    }
+
+    const JsonDoc& doc_;
+    std::string file_, folder_;
+    const BehaviourRegistry& reg_;
+    Pointer base_;
+    std::vector<std::string> keys_;
+    std::string node_path_;
+    std::vector<Ref> refs_;
+    std::map<std::string, TextureRef> textures_;
+};
+
+} // namespace
+
+SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
+                                const BehaviourRegistry& registry) {
+    SceneLoadResult result;
+    JsonError jerr;
+    auto doc = parse_json_with_positions(text, jerr);
+    if (!doc) {
+        result.errors.push_back({file_label, jerr.pos.line, jerr.pos.column, "", jerr.message});
+        return result;
+    }
+    Loader loader(*doc, file_label, folder, registry);
+    const json& top = doc->value;
+    if (!top.is_object()) {
+        loader.error_at(Pointer(""), "a scene must be a JSON object");
+        result.errors = loader.errors;
+        return result;
+    }
+    for (auto it = top.begin(); it != top.end(); ++it)
+        if (it.key() != "format" && it.key() != "game" && it.key() != "root")
+            loader.error_at(Pointer("/" + it.key()), "unknown key \"" + it.key() + "\" at the top of the scene", true);
+    auto fmt = top.find("format");
+    if (fmt == top.end()) loader.error_at(Pointer(""), "missing \"format\": \"latchkey-scene-1\"");
+    else if (*fmt != "latchkey-scene-1")
+        loader.error_at(Pointer("/format"), "unsupported format; expected \"latchkey-scene-1\"");
+    GameSettings game;
+    game.folder = folder;
+    if (auto g = top.find("game"); g != top.end()) game = loader.read_game(*g);
+    std::unique_ptr<Node> root;
+    if (auto r = top.find("root"); r == top.end()) loader.error_at(Pointer(""), "missing \"root\" node");
+    else {
+        root = loader.build_root(*r);
+        if (root) loader.resolve_refs(*root);
+    }
+    result.errors = std::move(loader.errors);
+    std::stable_sort(result.errors.begin(), result.errors.end(), [](const SceneError& a, const SceneError& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    if (result.errors.empty() && root)
+        result.scene = LoadedScene{std::move(root), std::move(game), file_label, std::move(loader.locations)};
+    return result;
+}
+
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry) {
+    fs::path p(path);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) p /= "scene.json";
+    std::string folder = p.parent_path().string();
+    if (folder.empty()) folder = ".";
+    SceneLoadResult result;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        result.errors.push_back({p.string(), 0, 0, "", "cannot read the scene file"});
+        return result;
+    }
+    std::string text;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size > static_cast<std::streamoff>(kMaxSceneBytes)) {
+        result.errors.push_back({p.string(), 0, 0, "", "scene file larger than 64 MiB"});
+        return result;
+    }
+    in.seekg(0);
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+    return load_scene_text(text, folder, p.string(), registry);
+}
+
+Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry) {
+    registry.reset_class_state();
+    world.set_registry(&registry);
+    world.game() = std::move(scene.game);
+    return world.set_root(std::move(scene.root));
+}
+
+} // namespace lk

@@ -1,0 +1,56 @@
+#pragma once
+// Reads a scene folder (scene.json and the files it names) into a node tree.
+// Every fault of the file is reported at once, each with its JSON location
+// and node path; nothing is built when any is found.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/game_settings.h"
+#include "platform/node.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+class World;
+
+struct SceneError {
+    std::string file;
+    int line = 0, column = 0;
+    std::string node_path; // from the root; "" when the fault is outside the tree
+    std::string message;
+    std::string format() const; // "scene.json:12:7: Bg1/zoom3: unknown key \"positon\""
+};
+
+struct LoadedScene {
+    std::unique_ptr<Node> root;
+    GameSettings game;
+    std::string file;
+    // Where each node was written, for findings about the built tree.
+    std::unordered_map<const Node*, std::pair<int, int>> locations;
+};
+
+struct SceneLoadResult {
+    std::optional<LoadedScene> scene;
+    std::vector<SceneError> errors;
+    bool ok() const { return scene.has_value() && errors.empty(); }
+};
+
+// `path` is the scene folder or its scene.json.
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry);
+// The same from text, with files looked up in `folder` ("" allows no files).
+SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
+                                const BehaviourRegistry& registry);
+
+// Resets class-wide state and starts the scene in the world, as a fresh program start would.
+Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry);
+
+// The JSON Schema of the scene format, generated from the registry.
+nlohmann::json scene_schema(const BehaviourRegistry& registry);
+
+} // namespace lk

@@ -1,0 +1,51 @@
+#pragma once
+// What the tween factories need beyond the public interface.
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "platform/tween.h"
+
+namespace lk {
+
+struct TweenAccess {
+    // What a factory returns when it has nothing to act on.
+    static TweenRef dead() {
+        struct Dead final : Tween {
+            Dead() : Tween(nullptr, 0) {}
+        };
+        auto t = std::make_shared<Dead>();
+        t->killed_ = true;
+        return t;
+    }
+
+    // Registers t with m, or leaves it dead when there is no manager.
+    template <class T>
+    static std::shared_ptr<T> finish(TweenManager* m, std::shared_ptr<T> t) {
+        if (m) m->add(t);
+        else t->killed_ = true;
+        return t;
+    }
+};
+
+// Float time sums drift; a playhead this close to an end has reached it.
+constexpr double kEndSlack = 1e-9;
+
+// Calls a copy, so a callback that replaces itself does not destroy the running lambda.
+inline void fire_callback(const std::function<void()>& fn) {
+    if (!fn) return;
+    auto f = fn;
+    f();
+}
+
+// Negative and NaN durations act as 0.
+inline float sane_time(float s) { return std::isfinite(s) && s > 0 ? s : (s > 0 ? 1e9f : 0.0f); }
+
+// Exact at both ends: a at 0, b at 1.
+inline float lerp(float a, float b, float e) { return a * (1 - e) + b * e; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float e) { return {lerp(a.x, b.x, e), lerp(a.y, b.y, e), lerp(a.z, b.z, e)}; }
+
+// A NaN target component keeps the start value.
+inline float target_or(float to, float start) { return std::isnan(to) ? start : to; }
+
+} // namespace lk

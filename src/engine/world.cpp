@@ -1,0 +1,324 @@
+// The frame. `tick(dt)` runs, in this order and on one thread:
+//   1. game time advances by dt
+//   2. pending starts, in the order the behaviours were enabled
+//   3. input: hover exit/enter, press, drag, release (to the pressed node), keys
+//   4. trigger contacts, from the overlaps as they stand after input
+//   5. update of every active, enabled, started behaviour in tree order
+//   6. timed calls that are due (due order, ties in scheduling order); calls
+//      scheduled during this step wait for the next frame
+//   7. completions posted by the platform (http, kit, web view)
+//   8. tweens and particles advance
+//   9. nodes and components marked for destruction go
+// Back ends then draw `draw_list()`.
+#include "platform/world.h"
+
+#include <algorithm>
+
+#include "engine/runtime_context.h"
+#include "platform/behaviour.h"
+#include "platform/components.h"
+#include "platform/draw_list.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+
+namespace lk {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-9;
+}
+
+Vec2 Camera::screen_to_world(Vec2 px) const {
+    return {(px.x / static_cast<float>(screen_w) - 0.5f) * width(), (0.5f - px.y / static_cast<float>(screen_h)) * height};
+}
+
+Vec2 Camera::world_to_screen(Vec2 p) const {
+    return {(p.x / width() + 0.5f) * static_cast<float>(screen_w), (0.5f - p.y / height) * static_cast<float>(screen_h)};
+}
+
+World* world_of(const Node* n) { return n ? n->world() : nullptr; }
+
+World::World(Platform platform) : platform_(platform), tweens_(std::make_unique<TweenManager>(random_)) {
+    if (platform_.app) {
+        camera_.screen_w = std::max(1, platform_.app->screen_width());
+        camera_.screen_h = std::max(1, platform_.app->screen_height());
+        camera_.aspect = static_cast<float>(camera_.screen_w) / static_cast<float>(camera_.screen_h);
+    }
+}
+
+World::~World() {
+    // Tweens may hold callbacks into behaviours; drop them before the tree.
+    tweens_.reset();
+    root_.reset();
+}
+
+Node* World::set_root(std::unique_ptr<Node> root) {
+    root_ = std::move(root);
+    if (!root_) return nullptr;
+    root_->attach(this);
+    structure_dirty_ = true;
+    root_->update_hierarchy_activity(true);
+    return root_.get();
+}
+
+Node* World::find(std::string_view path) const {
+    if (!root_) return nullptr;
+    return root_->find(path);
+}
+
+// ---- lifecycle -------------------------------------------------------------
+
+void World::node_activity_changed(Node& n, bool now_active) {
+    // Index loop: hooks may add components to this node.
+    for (size_t i = 0; i < n.components_.size(); ++i) {
+        // A hook flipped the node back; the nested call has run the hooks for that.
+        if (n.active_in_hierarchy_ != now_active) break;
+        auto* b = dynamic_cast<Behaviour*>(n.components_[i].get());
+        if (!b) continue;
+        if (now_active) {
+            if (b->marked_for_destroy()) continue;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->awake();
+            }
+            // awake may have hidden the node again
+            if (b->enabled_ && n.active_in_hierarchy_ && !b->enable_hooked_) enable_behaviour(*b);
+        } else if (b->enable_hooked_) {
+            disable_behaviour(*b);
+        }
+    }
+}
+
+void World::enable_behaviour(Behaviour& b) {
+    b.enable_hooked_ = true;
+    if (!b.started_ && !b.start_queued_) {
+        b.start_queued_ = true;
+        start_queue_.push_back(&b);
+    }
+    b.on_enable();
+}
+
+void World::disable_behaviour(Behaviour& b) {
+    b.enable_hooked_ = false;
+    b.on_disable();
+}
+
+void World::behaviour_enabled_changed(Behaviour& b) {
+    Node* n = b.node();
+    if (!n || !n->active_in_hierarchy_ || b.marked_for_destroy()) return;
+    if (b.enabled_ && !b.enable_hooked_) enable_behaviour(b);
+    else if (!b.enabled_ && b.enable_hooked_) disable_behaviour(b);
+}
+
+void World::component_added(Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    Node* n = c.node();
+    if (!b || !n || !n->active_in_hierarchy_) return;
+    if (!b->awoken_) {
+        b->awoken_ = true;
+        b->awake();
+    }
+    if (b->enabled_ && n->active_in_hierarchy_ && !b->enable_hooked_) enable_behaviour(*b);
+}
+
+void World::run_starts() {
+    std::vector<Behaviour*> batch;
+    batch.swap(start_queue_);
+    for (Behaviour* b : batch) {
+        b->start_queued_ = false;
+        if (b->started_ || !b->is_active_and_enabled()) continue; // queued again on its next enable
+        b->started_ = true;
+        b->start();
+    }
+}
+
+// ---- caches ----------------------------------------------------------------
+
+void World::rebuild_caches() {
+    if (!structure_dirty_) return;
+    structure_dirty_ = false;
+    nodes_.clear();
+    behaviours_.clear();
+    colliders_.clear();
+    if (!root_) return;
+    std::vector<Node*> stack{root_.get()};
+    int index = 0;
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        n->tree_index = index++;
+        nodes_.push_back(n);
+        for (auto& c : n->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
+            else if (auto* col = dynamic_cast<BoxCollider*>(c.get())) colliders_.push_back(col);
+        }
+        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+    }
+}
+
+// ---- the frame -------------------------------------------------------------
+
+void World::tick(double dt) {
+    if (dt < 0 || dt != dt) dt = 0;
+    in_tick_ = true;
+    time_ += dt;
+    ++frame_;
+    rebuild_caches();
+    run_starts();
+    route_input();
+    update_contacts();
+    run_updates();
+    run_timers();
+    if (platform_.completions) platform_.completions->drain();
+    tweens_->advance(dt);
+    step_particles(dt);
+    destroy_marked();
+    rebuild_caches();
+    in_tick_ = false;
+}
+
+void World::run_updates() {
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->enabled_ && !b->marked_for_destroy() && b->node()->active_in_hierarchy_) b->update();
+    }
+}
+
+// ---- timed calls -----------------------------------------------------------
+
+void World::invoke(Behaviour* b, const std::string& op, double delay, double repeat) {
+    if (!b) return;
+    if (delay < 0 || delay != delay) delay = 0;
+    if (repeat == repeat && repeat >= 0 && repeat < 1e-6) repeat = 1e-6; // never spin within a frame
+    timers_.push_back({time_ + delay, timer_seq_++, b, op, repeat});
+}
+
+void World::cancel_invoke(Behaviour* b, const std::string* op) {
+    for (auto* list : {&timers_, &running_})
+        for (auto& t : *list)
+            if (t.target == b && (!op || t.op == *op)) t.cancelled = true;
+}
+
+bool World::is_invoking(const Behaviour* b, const std::string& op) const {
+    for (auto* list : {&timers_, &running_})
+        for (auto& t : *list)
+            if (t.target == b && !t.cancelled && t.op == op) return true;
+    return false;
+}
+
+void World::run_timers() {
+    const std::uint64_t seq_limit = timer_seq_;
+    auto is_due = [&](const Timer& t) { return t.seq < seq_limit && t.due <= time_ + kTimeEpsilon; };
+    running_.clear();
+    for (auto& t : timers_)
+        if (!t.cancelled && is_due(t)) running_.push_back(t);
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [&](const Timer& t) { return t.cancelled || is_due(t); }),
+                  timers_.end());
+    if (running_.empty()) return;
+    std::stable_sort(running_.begin(), running_.end(), [](const Timer& a, const Timer& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    // Index loop: an operation may cancel calls later in this batch.
+    for (size_t i = 0; i < running_.size(); ++i) {
+        if (running_[i].cancelled) continue;
+        Timer t = running_[i];
+        running_[i].cancelled = true; // running: no longer pending
+        if (t.repeat >= 0) timers_.push_back({t.due + t.repeat, timer_seq_++, t.target, t.op, t.repeat});
+        call(t.target, t.op, nullptr);
+    }
+    running_.clear();
+}
+
+bool World::call(Behaviour* b, const std::string& op, const nlohmann::json& arg) {
+    if (!b) return false;
+    const BehaviourClass* cls = registry_ ? registry_->find(b->type_name()) : nullptr;
+    const OperationInfo* info = cls ? cls->operation(op) : nullptr;
+    if (!info) {
+        log_.error("Trying to invoke " + std::string(b->type_name()) + "." + op + ": no such operation");
+        return false;
+    }
+    RuntimeContext ctx(*this);
+    info->run(*b, arg, ctx);
+    if (!ctx.ok()) {
+        log_.error(std::string(b->type_name()) + "." + op + ": " + ctx.errors());
+        return false;
+    }
+    return true;
+}
+
+// ---- destruction -----------------------------------------------------------
+
+void World::schedule_destroy_node(Node& n) { doomed_nodes_.push_back(&n); }
+void World::schedule_destroy_component(Component& c) { doomed_components_.push_back(&c); }
+
+void World::forget(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [b](const Timer& t) { return t.target == b; }),
+                      timers_.end());
+        start_queue_.erase(std::remove(start_queue_.begin(), start_queue_.end(), b), start_queue_.end());
+    }
+    tweens_->kill_target(&c);
+    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
+                                   [&](const Contact& k) { return k.a_id == c.id() || k.b_id == c.id(); }),
+                    contacts_.end());
+}
+
+void World::forget(Node& n) {
+    for (auto& c : n.components_) forget(*c);
+    tweens_->kill_target(&n);
+    if (pressed_ == &n) pressed_ = nullptr;
+    if (hovered_ == &n) hovered_ = nullptr;
+    for (auto& ch : n.children_) forget(*ch);
+}
+
+namespace {
+void run_destroy_hooks(Node& n) {
+    for (auto& c : n.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken()) b->on_destroy();
+    for (int i = 0; i < n.child_count(); ++i) run_destroy_hooks(*n.child(i));
+}
+} // namespace
+
+void World::destroy_marked() {
+    // Destroying may mark more (on_destroy hooks); run until quiet.
+    for (int round = 0; round < 16 && (!doomed_nodes_.empty() || !doomed_components_.empty()); ++round) {
+        std::vector<Component*> comps;
+        comps.swap(doomed_components_);
+        for (Component* c : comps) {
+            Node* n = c->node();
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (b->enable_hooked_) disable_behaviour(*b);
+                if (b->awoken_) b->on_destroy();
+            }
+            forget(*c);
+            auto& list = n->components_;
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+            structure_dirty_ = true;
+        }
+        std::vector<Node*> nodes;
+        nodes.swap(doomed_nodes_);
+        // Outermost first; a node inside another doomed node goes with it.
+        std::vector<Node*> outer;
+        for (Node* n : nodes) {
+            bool inside = false;
+            for (Node* m : nodes)
+                if (m != n && m->is_ancestor_of(n)) inside = true;
+            if (!inside && std::find(outer.begin(), outer.end(), n) == outer.end()) outer.push_back(n);
+        }
+        for (Node* n : outer) {
+            n->update_hierarchy_activity(false);
+            run_destroy_hooks(*n);
+            forget(*n);
+            structure_dirty_ = true;
+            if (n == root_.get()) {
+                root_.reset();
+                continue;
+            }
+            Node* p = n->parent_;
+            auto& sib = p->children_;
+            sib.erase(std::remove_if(sib.begin(), sib.end(), [n](auto& c) { return c.get() == n; }), sib.end());
+        }
+    }
+}
+
+} // namespace lk

@@ -1,0 +1,55 @@
+#pragma once
+// Base of everything that hangs on a node: the built-in components (sprite,
+// collider, text, ...) and the game's behaviours.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace lk {
+
+class Node;
+class World;
+
+class Component {
+public:
+    Component();
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    Node* node() const { return node_; }
+    World* world() const;
+    std::uint64_t id() const { return id_; }
+
+    // Name of the component kind: "SpriteRenderer", "BoxCollider", or a behaviour's class name.
+    virtual std::string_view type_name() const = 0;
+    virtual std::unique_ptr<Component> clone() const = 0;
+
+    bool enabled() const { return enabled_; }
+    virtual void set_enabled(bool on) { enabled_ = on; }
+
+    // Removes the component at the end of the frame.
+    void destroy();
+    bool marked_for_destroy() const { return doomed_; }
+
+protected:
+    bool enabled_ = true;
+
+private:
+    friend class Node;
+    friend class World;
+    Node* node_ = nullptr;
+    std::uint64_t id_;
+    bool doomed_ = false;
+};
+
+// Gives a component type its clone and name without repeating them.
+template <class Self, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+};
+
+} // namespace lk

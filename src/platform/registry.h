@@ -1,0 +1,203 @@
+#pragma once
+// The table of behaviour classes: for each class its factory, its scene
+// settings (name, type, initial value), its class-wide fields, its public
+// operations by name and the reset of its class-wide state. The scene
+// loader, `latchkey check`, autoplay and the JSON Schema all read it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/codec.h"
+
+namespace lk {
+
+class World;
+
+struct SettingInfo {
+    std::string name;
+    json schema;
+    json initial;
+    std::function<bool(Behaviour&, const json&, ReadContext&)> read;
+    std::function<json(const Behaviour&)> write;
+    std::function<void(Behaviour&, const CloneMap&)> remap; // empty when the type holds no references
+};
+
+struct ClassFieldInfo {
+    std::string name;
+    std::function<json()> get;
+    std::function<bool(const json&, ReadContext&)> set;
+};
+
+struct OperationInfo {
+    std::string name;
+    // Reads the argument with a run-time context; arguments that do not fit are errors.
+    std::function<void(Behaviour&, const json& arg, ReadContext& ctx)> run;
+    bool takes_arg = false;
+};
+
+// What `latchkey check` reports about a scene: a fault the game would meet at run time.
+struct Finding {
+    const Node* node = nullptr;
+    std::string message;
+};
+using Findings = std::vector<Finding>;
+
+struct BehaviourClass {
+    std::string name;
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<SettingInfo> settings;
+    std::vector<ClassFieldInfo> class_fields;
+    std::map<std::string, OperationInfo, std::less<>> operations;
+    std::function<void()> reset_class_state;
+    // Checks one behaviour of this class in a loaded, not yet started scene.
+    std::function<void(const Behaviour&, Findings&)> check;
+    std::string summary;
+
+    const SettingInfo* setting(std::string_view n) const {
+        for (auto& s : settings)
+            if (s.name == n) return &s;
+        return nullptr;
+    }
+    const ClassFieldInfo* class_field(std::string_view n) const {
+        for (auto& f : class_fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const OperationInfo* operation(std::string_view n) const {
+        auto it = operations.find(n);
+        return it == operations.end() ? nullptr : &it->second;
+    }
+};
+
+namespace detail {
+template <class T>
+using bare = std::remove_cv_t<std::remove_reference_t<T>>;
+}
+
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(BehaviourClass& c) : c_(c) {}
+
+    // A scene setting backed by a field; its initial value is what a fresh
+    // object of the class holds.
+    template <class V>
+    ClassBuilder& setting(const char* name, V T::*member) {
+        SettingInfo s;
+        s.name = name;
+        s.schema = Codec<V>::schema();
+        {
+            T fresh;
+            s.initial = Codec<V>::write(fresh.*member);
+        }
+        s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
+            return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
+        };
+        s.write = [member](const Behaviour& b) { return Codec<V>::write(static_cast<const T&>(b).*member); };
+        if constexpr (requires(V& v, const CloneMap& m) { Codec<V>::remap(v, m); })
+            s.remap = [member](Behaviour& b, const CloneMap& m) { Codec<V>::remap(static_cast<T&>(b).*member, m); };
+        c_.settings.push_back(std::move(s));
+        return *this;
+    }
+
+    // A field that tools may read but the scene does not set.
+    template <class V>
+    ClassBuilder& field(const char* name, V T::*member) {
+        setting(name, member);
+        c_.settings.back().read = nullptr;
+        return *this;
+    }
+
+    // A class-wide (static) field, readable and settable by name.
+    template <class V>
+    ClassBuilder& class_field(const char* name, V* ptr) {
+        c_.class_fields.push_back({name, [ptr] { return Codec<V>::write(*ptr); },
+                                   [ptr](const json& j, ReadContext& ctx) { return Codec<V>::read(j, *ptr, ctx); }});
+        return *this;
+    }
+
+    template <class R>
+    ClassBuilder& op(const char* name, R (T::*fn)()) {
+        c_.operations[name] = {name, [fn](Behaviour& b, const json&, ReadContext&) { (static_cast<T&>(b).*fn)(); }, false};
+        return *this;
+    }
+
+    template <class R, class A>
+    ClassBuilder& op(const char* name, R (T::*fn)(A)) {
+        c_.operations[name] = {name,
+                               [fn](Behaviour& b, const json& arg, ReadContext& ctx) {
+                                   detail::bare<A> value{};
+                                   if (!Codec<detail::bare<A>>::read(arg, value, ctx)) return;
+                                   (static_cast<T&>(b).*fn)(value);
+                               },
+                               true};
+        return *this;
+    }
+
+    ClassBuilder& reset(std::function<void()> fn) {
+        c_.reset_class_state = std::move(fn);
+        return *this;
+    }
+
+    ClassBuilder& check(std::function<void(const T&, Findings&)> fn) {
+        c_.check = [fn = std::move(fn)](const Behaviour& b, Findings& out) { fn(static_cast<const T&>(b), out); };
+        return *this;
+    }
+
+    ClassBuilder& summary(std::string text) {
+        c_.summary = std::move(text);
+        return *this;
+    }
+
+private:
+    BehaviourClass& c_;
+};
+
+class BehaviourRegistry {
+public:
+    template <class T>
+    ClassBuilder<T> add() {
+        auto c = std::make_unique<BehaviourClass>();
+        c->name = std::string(T::kClassName);
+        c->create = [] { return std::make_unique<T>(); };
+        BehaviourClass& ref = *c;
+        classes_[c->name] = std::move(c);
+        return ClassBuilder<T>(ref);
+    }
+
+    const BehaviourClass* find(std::string_view name) const {
+        auto it = classes_.find(name);
+        return it == classes_.end() ? nullptr : it->second.get();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& [n, c] : classes_) out.push_back(n);
+        return out;
+    }
+    // Checks that look at the whole scene rather than one behaviour.
+    void add_scene_check(std::function<void(const Node& root, Findings&)> fn) { scene_checks_.push_back(std::move(fn)); }
+    const std::vector<std::function<void(const Node&, Findings&)>>& scene_checks() const { return scene_checks_; }
+
+    // Back to the state of a fresh program start.
+    void reset_class_state() const {
+        for (auto& [n, c] : classes_)
+            if (c->reset_class_state) c->reset_class_state();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<BehaviourClass>, std::less<>> classes_;
+    std::vector<std::function<void(const Node&, Findings&)>> scene_checks_;
+};
+
+// Runs every check of the registry over a loaded scene tree.
+Findings check_scene(const BehaviourRegistry& reg, const Node& root);
+
+// Points the references of a cloned behaviour at the copies.
+void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map);
+
+} // namespace lk

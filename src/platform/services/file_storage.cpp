@@ -1,0 +1,243 @@
+#include "platform/services/file_storage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace lk {
+namespace {
+
+void set_error(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::string errno_text(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
+
+// Closes on every path out of a function; the explicit close() reports errors.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size, int* err) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *err = errno;
+            return false;
+        }
+        if (n == 0) {
+            *err = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int fsync_retry(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+bool ensure_folder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::path path(folder);
+    if (std::filesystem::is_directory(path, ec)) return true;
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+        set_error(error, "cannot create data folder " + folder + ": " + ec.message());
+        return false;
+    }
+    if (!std::filesystem::is_directory(path, ec)) {
+        set_error(error, "data folder is not a folder: " + folder);
+        return false;
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder
+// (EINVAL); the data is already synced there, so that is not a failure.
+bool sync_folder(const std::string& folder, std::string* error) {
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) {
+        set_error(error, errno_text("cannot open data folder to sync it", errno));
+        return false;
+    }
+    if (fsync_retry(dir.get()) != 0 && errno != EINVAL) {
+        set_error(error, errno_text("cannot sync data folder", errno));
+        return false;
+    }
+    if (dir.close() != 0) {
+        set_error(error, errno_text("cannot close data folder", errno));
+        return false;
+    }
+    return true;
+}
+
+std::string safe_folder_name(const std::string& app_id) {
+    std::string out;
+    for (char c : app_id) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '-' || c == '_';
+        out += keep ? c : '_';
+    }
+    // ".." anywhere, or a name made only of dots, could climb out of the folder.
+    for (std::size_t i = out.find(".."); i != std::string::npos; i = out.find("..", i)) {
+        out[i] = '_';
+        out[i + 1] = '_';
+    }
+    if (out.empty() || out == ".") out = "app";
+    return out;
+}
+
+} // namespace
+
+FileStorage::FileStorage(std::string folder, std::size_t max_read_bytes)
+    : folder_(std::move(folder)), max_read_(max_read_bytes) {
+    if (folder_.empty()) folder_ = "./";
+    if (folder_.back() != '/') folder_ += '/';
+}
+
+std::string FileStorage::data_path() { return folder_; }
+
+bool FileStorage::exists(const std::string& name) {
+    if (!is_plain_file_name(name)) return false;
+    struct stat st {};
+    return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& name, std::string* error) {
+    if (!is_plain_file_name(name)) {
+        set_error(error, "invalid file name: " + name);
+        return std::nullopt;
+    }
+    Fd fd(::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.ok()) {
+        set_error(error, errno_text("cannot open " + name, errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        set_error(error, errno_text("cannot stat " + name, errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        set_error(error, "not a regular file: " + name);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_read_) {
+        set_error(error, "file too large: " + name);
+        return std::nullopt;
+    }
+    // Read until end of file rather than trusting the size: the file may change under us.
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            set_error(error, errno_text("cannot read " + name, errno));
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > max_read_) {
+            set_error(error, "file too large: " + name);
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+bool FileStorage::write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                               std::string* error) {
+    if (!is_plain_file_name(name)) {
+        set_error(error, "invalid file name: " + name);
+        return false;
+    }
+    if (!ensure_folder(folder_, error)) return false;
+
+    // Same folder as the target so the rename cannot cross file systems.
+    std::string temp;
+    int fd_value = -1;
+    for (int attempt = 0; attempt < 8 && fd_value < 0; ++attempt) {
+        temp = folder_ + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++temp_serial_);
+        fd_value = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_value < 0 && errno != EEXIST) break;
+    }
+    if (fd_value < 0) {
+        set_error(error, errno_text("cannot create temporary file for " + name, errno));
+        return false;
+    }
+    Fd fd(fd_value);
+
+    auto fail = [&](const std::string& what, int err) {
+        if (fd.ok()) fd.close();
+        ::unlink(temp.c_str());
+        set_error(error, errno_text(what + " " + name, err));
+        return false;
+    };
+
+    int err = 0;
+    if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
+    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
+    if (fd.close() != 0) return fail("cannot close", errno);
+    if (::rename(temp.c_str(), path_of(name).c_str()) != 0) return fail("cannot replace", errno);
+
+    // The new bytes are in place now, but a lost folder entry could still
+    // bring the old ones back after a power cut: report it as a failure.
+    if (!sync_folder(folder_, error)) return false;
+    ++write_count_;
+    return true;
+}
+
+std::string default_data_folder(const std::string& app_id) {
+    std::string leaf = "latchkey/" + safe_folder_name(app_id) + "/";
+    // XDG says a relative value is invalid and must be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        std::string base = xdg;
+        if (base.back() != '/') base += '/';
+        return base + leaf;
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        std::string base = home;
+        if (base.back() != '/') base += '/';
+        return base + ".local/share/" + leaf;
+    }
+    // No home at all (some service accounts): keep saves next to the game.
+    return leaf;
+}
+
+} // namespace lk

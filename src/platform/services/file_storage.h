@@ -1,0 +1,37 @@
+#pragma once
+// Storage in a real folder, shared by the headless and desktop back ends.
+#include <cstddef>
+#include <string>
+
+#include "platform/services/storage.h"
+
+namespace lk {
+
+class FileStorage : public Storage {
+public:
+    static constexpr std::size_t default_max_read = 16u * 1024u * 1024u;
+
+    // The folder is created (with parents) on the first write, not here.
+    explicit FileStorage(std::string folder, std::size_t max_read_bytes = default_max_read);
+
+    std::string data_path() override;
+    bool exists(const std::string& name) override;
+    std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string* error) override;
+    bool write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                      std::string* error) override;
+    int write_count() override { return write_count_; }
+
+private:
+    std::string path_of(const std::string& name) const { return folder_ + name; }
+
+    std::string folder_;  // always ends with '/'
+    std::size_t max_read_;
+    int write_count_ = 0;
+    unsigned temp_serial_ = 0;
+};
+
+// $XDG_DATA_HOME/latchkey/<app id>/, else $HOME/.local/share/latchkey/<app id>/.
+// The app id is reduced to one safe folder name first.
+std::string default_data_folder(const std::string& app_id);
+
+} // namespace lk

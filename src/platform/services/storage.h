@@ -1,0 +1,38 @@
+#pragma once
+// The persistent data folder (saves, settings). Names are plain file names
+// inside the folder so no caller can reach outside it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lk {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // Folder the files live in, ending with a separator.
+    virtual std::string data_path() = 0;
+    // True when `name` is a valid name of an existing regular file.
+    virtual bool exists(const std::string& name) = 0;
+    // Whole file, or nullopt with a reason in *error (error may be null).
+    virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string* error) = 0;
+    // Replaces the file so a crash leaves either the old or the new bytes, never a mix.
+    virtual bool write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                              std::string* error) = 0;
+    // Successful writes so far; lets tests see that something was saved.
+    virtual int write_count() = 0;
+};
+
+// No separators, no "..", no NUL, not empty: the only names storage accepts.
+inline bool is_plain_file_name(std::string_view name) {
+    if (name.empty() || name == ".") return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    }
+    return true;
+}
+
+} // namespace lk

@@ -1,0 +1,151 @@
+#pragma once
+// The running scene: the node tree, game time and the frame. One thread runs
+// it all; `tick` advances one frame in a fixed order (see world.cpp).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/game_settings.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+
+namespace lk {
+
+class Behaviour;
+class BoxCollider;
+class TweenManager;
+class BehaviourRegistry;
+struct DrawList;
+
+struct Camera {
+    float height = 4.8f;      // world units
+    float aspect = 800.0f / 480.0f;
+    int screen_w = 800, screen_h = 480;
+    float width() const { return height * aspect; }
+    Vec2 screen_to_world(Vec2 px) const;
+    Vec2 world_to_screen(Vec2 p) const;
+};
+
+class World {
+public:
+    explicit World(Platform platform);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Takes the tree, attaches it and runs the enable hooks of its active nodes.
+    Node* set_root(std::unique_ptr<Node> root);
+    Node* root() const { return root_.get(); }
+    Node* find(std::string_view path) const; // from the root; "." is the root
+
+    void tick(double dt);
+    double time() const { return time_; }
+    std::uint64_t frame() const { return frame_; }
+
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    TweenManager& tweens() { return *tweens_; }
+    Platform& platform() { return platform_; }
+    Camera& camera() { return camera_; }
+    GameSettings& game() { return game_; }
+    const BehaviourRegistry* registry() const { return registry_; }
+    void set_registry(const BehaviourRegistry* r) { registry_ = r; }
+
+    // Timed calls of registered operations.
+    void invoke(Behaviour* b, const std::string& op, double delay, double repeat = -1);
+    void cancel_invoke(Behaviour* b, const std::string* op);
+    bool is_invoking(const Behaviour* b, const std::string& op) const;
+    // Runs a registered operation of b's class now; unknown names are logged.
+    bool call(Behaviour* b, const std::string& op, const nlohmann::json& arg);
+
+    // Top-most enabled collider of an active node containing the world point.
+    BoxCollider* collider_at(Vec2 world_point);
+    // What a press at that point lands on: the collider's node, or a button's
+    // sprite when it has no collider.
+    Node* pick(Vec2 world_point);
+    Node* pressed() const { return pressed_; }
+    Node* hovered() const { return hovered_; }
+
+    // Sprites, texts, images and particles of active nodes, in draw order.
+    DrawList draw_list();
+
+    // For the engine's own parts.
+    void structure_changed() { structure_dirty_ = true; }
+    void node_activity_changed(Node& n, bool now_active);
+    void behaviour_enabled_changed(Behaviour& b);
+    void component_added(Component& c);
+    void schedule_destroy_node(Node& n);
+    void schedule_destroy_component(Component& c);
+    bool ticking() const { return in_tick_; }
+
+private:
+    struct Timer {
+        double due;
+        std::uint64_t seq;
+        Behaviour* target;
+        std::string op;
+        double repeat; // < 0: once
+        bool cancelled = false;
+    };
+    struct Contact {
+        std::uint64_t a_id, b_id;
+        Node* a;
+        Node* b;
+    };
+
+    void rebuild_caches();
+    void run_starts();
+    void route_input();
+    void update_contacts();
+    void run_updates();
+    void run_timers();
+    void step_particles(double dt);
+    void destroy_marked();
+    void enable_behaviour(Behaviour& b);
+    void disable_behaviour(Behaviour& b);
+    void forget(Component& c);
+    void forget(Node& n);
+    int draw_order_of(const Node& n) const;
+
+    Platform platform_;
+    std::unique_ptr<Node> root_;
+    double time_ = 0;
+    std::uint64_t frame_ = 0;
+    Log log_;
+    Random random_;
+    Input input_;
+    Camera camera_;
+    std::unique_ptr<TweenManager> tweens_;
+    const BehaviourRegistry* registry_ = nullptr;
+    GameSettings game_;
+
+    bool structure_dirty_ = true;
+    bool in_tick_ = false;
+    std::vector<Node*> nodes_;          // pre-order
+    std::vector<Behaviour*> behaviours_; // tree order
+    std::vector<BoxCollider*> colliders_;
+    std::vector<Behaviour*> start_queue_;
+    std::vector<Timer> timers_;
+    std::vector<Timer> running_; // the due batch of this frame's timer step
+    std::uint64_t timer_seq_ = 0;
+    std::vector<Contact> contacts_;
+    std::vector<Node*> doomed_nodes_;
+    std::vector<Component*> doomed_components_;
+
+    Node* pressed_ = nullptr;
+    bool pressed_this_frame_ = false;
+    Node* hovered_ = nullptr;
+    bool pointer_known_ = false; // a pointer event has come in
+};
+
+World* world_of(const Node* n);
+
+} // namespace lk

@@ -1,0 +1,149 @@
+// The scene loader: what it builds, and every fault reported with its place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/game_registry.h"
+#include "engine/probe.h"
+#include "engine/scene_loader.h"
+#include "platform/components.h"
+
+namespace lk {
+namespace {
+
+std::string scene(const std::string& root) {
+    return R"({"format": "latchkey-scene-1", "root": )" + root + "}";
+}
+
+SceneLoadResult load(const std::string& text, const std::string& folder = "") {
+    return load_scene_text(text, folder, "scene.json", game_registry());
+}
+
+TEST(SceneLoader, BuildsNodesComponentsAndSettings) {
+    auto r = load(scene(R"({"name": "Root", "scale": [0.01, 0.01, 1], "children": [
+        {"name": "A", "position": [10, 20], "rotation": 30, "tag": "Finish", "active": false,
+         "sprite": {"color": "#FF000080", "size": [200, 100], "order": 4, "material": {"_Size": 2}},
+         "collider": {"trigger": true}, "body": true,
+         "behaviours": [{"type": "Probe", "label": "a", "target": "B"}]},
+        {"name": "B", "scale": 2, "text": {"value": "hi", "align": "left"},
+         "button": {"on_click": [{"node": "A", "call": "Probe.ping_fun"}]}}]})"));
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].format());
+    Node* root = r.scene->root.get();
+    Node* a = root->find("A");
+    Node* b = root->find("#1");
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->active_self());
+    EXPECT_EQ(a->tag(), "Finish");
+    EXPECT_FLOAT_EQ(a->local_rotation().z, 30);
+    auto* s = a->get<SpriteRenderer>();
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(s->color.a, 128 / 255.0, 1e-6);
+    EXPECT_EQ(s->order, 4);
+    EXPECT_FLOAT_EQ(s->material["_Size"], 2);
+    // A collider without a size fits the sprite.
+    auto* c = a->get<BoxCollider>();
+    ASSERT_TRUE(c);
+    EXPECT_FLOAT_EQ(c->size.x, 2);
+    EXPECT_FLOAT_EQ(c->size.y, 1);
+    EXPECT_TRUE(c->trigger);
+    EXPECT_TRUE(a->get<Body>());
+    auto* probe = a->get<Probe>();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->label, "a");
+    EXPECT_EQ(probe->target, b);
+    EXPECT_EQ(b->local_scale(), (Vec3{2, 2, 2}));
+    auto* button = b->get<UIButton>();
+    ASSERT_TRUE(button && button->on_click.size() == 1);
+    EXPECT_EQ(button->on_click[0].target, a);
+}
+
+TEST(SceneLoader, RepeatNumbersCopiesAndKeepsNestedRepeatsApart) {
+    auto r = load(scene(R"({"name": "Root", "children": [
+        {"name": "slot{i}", "repeat": {"from": 2, "to": 4}, "tag": "t{i}",
+         "children": [{"name": "item{i}", "repeat": {"from": 0, "to": 1}}]}]})"));
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].format());
+    Node* root = r.scene->root.get();
+    ASSERT_EQ(root->child_count(), 3);
+    EXPECT_EQ(root->child(0)->name(), "slot2");
+    EXPECT_EQ(root->child(2)->tag(), "t4");
+    EXPECT_TRUE(root->find("slot3/item0"));
+    EXPECT_TRUE(root->find("slot3/item1"));
+}
+
+TEST(SceneLoader, OptionalImagesAreLeftOutWhereMissing) {
+    auto dir = std::filesystem::temp_directory_path() / "latchkey-loader-optional";
+    std::filesystem::create_directories(dir);
+    // The smallest PNG header the loader reads: signature and IHDR of 3 x 2.
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(dir / "pic2.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    auto r = load(scene(R"({"name": "Root", "children": [
+        {"name": "n{i}", "repeat": {"from": 1, "to": 3}, "sprite": {"image": "pic{i}.png", "optional": true}}]})"),
+                  dir.string());
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].format());
+    Node* root = r.scene->root.get();
+    EXPECT_FALSE(root->find("n1")->get<SpriteRenderer>());
+    auto* s = root->find("n2")->get<SpriteRenderer>();
+    ASSERT_TRUE(s);
+    EXPECT_FLOAT_EQ(s->size.x, 3);
+    EXPECT_FLOAT_EQ(s->size.y, 2);
+    std::filesystem::remove_all(dir);
+}
+
+// Each broken scene gives exactly these findings, in order of their place.
+TEST(SceneLoader, ReportsEveryFaultWithItsLocationAndNode) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\",}}",
+         {"scene.json:1:53: syntax error while parsing object key - unexpected '}'; expected string literal"}},
+        {"[1, 2]", {"scene.json:1:1: a scene must be a JSON object"}},
+        {"{\"root\": {\"name\": \"R\"}}", {"scene.json:1:1: missing \"format\": \"latchkey-scene-1\""}},
+        {"{\"format\": \"latchkey-scene-1\",\n \"root\": {\"name\": \"R\",\n  \"children\": [{\"name\": \"A\", \"scale\": \"big\"}]}}",
+         {"scene.json:3:39: A: expected an array of 2 or 3 numbers"}},
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"behaviours\": [{\"type\": \"Probe\", \"lable\": \"x\"}]}}",
+         {"scene.json:1:87: .: unknown setting \"lable\" of Probe"}},
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"behaviours\": [{\"type\": \"Nope\"}]}}",
+         {"scene.json:1:78: .: unknown behaviour type \"Nope\""}},
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"behaviours\": [{\"type\": \"Probe\", \"target\": \"X/Y\"}]}}",
+         {"scene.json:1:97: .: no node at \"X/Y\""}},
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"sprite\": {\"image\": \"../x.png\"}}}",
+         {"scene.json:1:74: .: files cannot be named here"}},
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"children\": [{\"name\": \"c{i}\", \"repeat\": {\"from\": 0, \"to\": 99999}}]}}",
+         {"scene.json:1:94: .: \"repeat\" makes more than 10000 copies"}},
+    };
+    for (auto& c : cases) {
+        auto r = load(c.text);
+        EXPECT_FALSE(r.ok()) << c.text;
+        std::vector<std::string> got;
+        for (auto& e : r.errors) got.push_back(e.format());
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+}
+
+TEST(SceneLoader, PathsMayNotLeaveTheSceneFolder) {
+    auto r = load(scene(R"({"name": "R", "sprite": {"image": "../secret.png"}})"), ".");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].message.find("leaves the scene folder"), std::string::npos);
+}
+
+TEST(SceneLoader, DeepNestingIsAnErrorNotACrash) {
+    std::string deep = scene(std::string(100000, '[') + std::string(100000, ']'));
+    auto r = load(deep);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].message.find("nesting"), std::string::npos);
+}
+
+TEST(SceneLoader, SchemaFileIsUpToDate) {
+    std::ifstream in(std::string(LK_SOURCE_DIR) + "/docs/scene.schema.json");
+    ASSERT_TRUE(in) << "docs/scene.schema.json is missing";
+    auto committed = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(committed, scene_schema(game_registry()))
+        << "regenerate it: build/default/latchkey schema > docs/scene.schema.json";
+}
+
+} // namespace
+} // namespace lk

@@ -1,0 +1,153 @@
+// Timed calls of registered operations: when they run, in which order, and
+// what drops them.
+#include <string>
+
+#include "platform/tween.h"
+#include "world_fixture.h"
+
+namespace lk::test {
+namespace {
+
+// Operations that note their name and the frame they ran in.
+struct Clock : BehaviourOf<Clock> {
+    static constexpr const char* kClassName = "Clock";
+    std::string from_update; // invoked with no delay from the next update
+
+    void a() { note("a"); }
+    void b() { note("b"); }
+    void c() { note("c"); }
+    void chain() {
+        note("chain");
+        invoke("a", 0);
+    }
+    void rearm() {
+        note("rearm");
+        if (!is_invoking("rearm")) invoke("rearm", 0.05);
+    }
+    void cancel_b() {
+        note("cancel_b");
+        cancel_invoke("b");
+    }
+    void update() override {
+        if (from_update.empty()) return;
+        invoke(from_update, 0);
+        from_update.clear();
+    }
+    void note(const std::string& what) { log().info(what + "@" + std::to_string(world()->frame())); }
+};
+
+class Timers : public WorldTest {
+protected:
+    Timers() {
+        registry.add<Clock>()
+            .op("a", &Clock::a)
+            .op("b", &Clock::b)
+            .op("c", &Clock::c)
+            .op("chain", &Clock::chain)
+            .op("rearm", &Clock::rearm)
+            .op("cancel_b", &Clock::cancel_b);
+        clock = add("Clock")->add<Clock>();
+    }
+    Clock* clock = nullptr;
+};
+
+TEST_F(Timers, RunInTheFirstFrameTheirDelayHasPassed) {
+    // Scheduled out of order; frames are 1/60 s.
+    for (double delay : {1.0, 0.05, 0.0, 0.02, 1.0 / 60}) clock->invoke("a", delay);
+    step(59);
+    EXPECT_EQ(take_log(), (Lines{"a@1", "a@1", "a@2", "a@3"}));
+    step();
+    EXPECT_EQ(take_log(), (Lines{"a@60"}));
+    step(60);
+    EXPECT_EQ(take_log(), Lines{}) << "a one-shot call runs once";
+}
+
+TEST_F(Timers, DueOrderFirstThenSchedulingOrder) {
+    clock->invoke("c", 0.02);
+    clock->invoke("b", 0.03);
+    clock->invoke("a", 0.02);
+    step(2);
+    EXPECT_EQ(take_log(), (Lines{"c@2", "a@2", "b@2"}));
+}
+
+TEST_F(Timers, ZeroDelayWaitsForTheNextFrameOnlyWhenScheduledByATimedCall) {
+    clock->invoke("chain", 0);
+    step(2);
+    EXPECT_EQ(take_log(), (Lines{"chain@1", "a@2"}));
+
+    clock->from_update = "b";
+    step();
+    EXPECT_EQ(take_log(), (Lines{"b@3"})) << "scheduled from an update: the same frame's timer step";
+}
+
+TEST_F(Timers, RepeatingCallsRunUntilCancelled) {
+    clock->invoke_repeating("a", 0.05, 0.1);
+    EXPECT_TRUE(clock->is_invoking("a"));
+    EXPECT_FALSE(clock->is_invoking("b"));
+    step(15);
+    EXPECT_EQ(take_log(), (Lines{"a@3", "a@9", "a@15"}));
+    clock->cancel_invoke("a");
+    EXPECT_FALSE(clock->is_invoking("a"));
+    step(12);
+    EXPECT_EQ(take_log(), Lines{});
+
+    clock->invoke("a", 0.02);
+    clock->invoke_repeating("b", 0, 0.02);
+    clock->cancel_invoke();
+    step(3);
+    EXPECT_EQ(take_log(), Lines{}) << "cancel_invoke() drops all of the behaviour's calls";
+}
+
+TEST_F(Timers, ACallThatRunsIsNoLongerPending) {
+    // rearm schedules itself again only when it is not already pending.
+    clock->invoke("rearm", 0);
+    step(7);
+    EXPECT_EQ(take_log(), (Lines{"rearm@1", "rearm@4", "rearm@7"}));
+}
+
+TEST_F(Timers, ACallMayCancelAnotherOfTheSameBatch) {
+    clock->invoke("cancel_b", 0.02);
+    clock->invoke("b", 0.02);
+    clock->invoke("a", 0.02);
+    step(3);
+    EXPECT_EQ(take_log(), (Lines{"cancel_b@2", "a@2"}));
+}
+
+TEST_F(Timers, RunWhileHiddenAndAreDroppedWithTheirNode) {
+    Node* hidden = clock->node();
+    hidden->set_active(false);
+    clock->invoke("a", 0.02);
+
+    Node* doomed = add("Doomed");
+    auto* other = doomed->add<Clock>();
+    other->invoke("b", 0.1);
+    auto* spare = add("Spare")->add<Clock>();
+    spare->invoke("c", 0.1);
+    auto tween = tw::move(doomed, {5, 0, 0}, 1);
+    step(2);
+    doomed->destroy();
+    spare->destroy();
+    step(8);
+    EXPECT_EQ(take_log(), (Lines{"a@2"}));
+    EXPECT_FALSE(tween->is_active()) << "tweens on a destroyed node go with it";
+    EXPECT_FALSE(world.tweens().is_tweening(doomed));
+}
+
+TEST_F(Timers, UnknownOperationIsLoggedAndSkipped) {
+    clock->invoke("nope", 0);
+    clock->invoke("a", 0);
+    step();
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("Clock.nope"), std::string::npos) << errors()[0];
+    EXPECT_EQ(take_log(), (Lines{"a@1"}));
+
+    // Without a class table nothing can be looked up; still no crash.
+    world.set_registry(nullptr);
+    clock->invoke("a", 0);
+    step();
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_EQ(take_log(), Lines{});
+}
+
+} // namespace
+} // namespace lk::test
