@@ -14,4 +14,4 @@ lk_need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev mono-mcs mono-runtime)

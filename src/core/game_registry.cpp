@@ -1,6 +1,14 @@
 #include "core/game_registry.h"
 
+#include "ads/emp_script.h"
+#include "core/audio_manager.h"
+#include "core/custom_script.h"
+#include "core/global.h"
+#include "core/title.h"
 #include "engine/probe.h"
+#include "items/box_add.h"
+#include "rooms/zoom_touch.h"
+#include "util/my_screenshot.h"
 
 namespace lk {
 
@@ -8,6 +16,14 @@ const BehaviourRegistry& game_registry() {
     static const BehaviourRegistry reg = [] {
         BehaviourRegistry r;
         Probe::register_class(r);
+        Global::register_class(r);
+        Custom_Script::register_class(r);
+        Title::register_class(r);
+        AudioManager::register_class(r);
+        EMP_Script::register_class(r);
+        Zoom_Touch::register_class(r);
+        box_add::register_class(r);
+        MyScreenShot::register_class(r);
         return r;
     }();
     return reg;

@@ -123,6 +123,19 @@ std::string clean_message(const nlohmann::detail::exception& ex, const std::stri
     return valid_utf8(m);
 }
 
+// nlohmann reports how much the lexer has read, the end of input included. When it stopped inside
+// a token, the fault is at the last byte read; when a whole token was out of place, point at its
+// start: `last_read` is the raw text of a string or number token, but not of literals.
+std::size_t faulty_token_size(const nlohmann::detail::exception& ex, const std::string& last_read) {
+    const std::string what = ex.what();
+    auto says = [&](const char* part) { return what.find(part) != std::string::npos; };
+    if (says("; last read: '")) return 1;
+    if (ex.id == 406 || says("unexpected string literal") || says("unexpected number literal")) return last_read.size();
+    if (says("unexpected true literal") || says("unexpected null literal")) return 4;
+    if (says("unexpected false literal")) return 5;
+    return 1; // a bracket, ',', ':' or the end of input
+}
+
 } // namespace
 
 // Builds the DOM and the position table from nlohmann's SAX events.
@@ -170,9 +183,11 @@ public:
         auto& members = frames_.back().container->get_ref<json::object_t&>();
         auto [it, inserted] = members.try_emplace(std::move(k)); // leaves k alone when it is already there
         if (!inserted) {
-            std::string shown = json(k).dump();
-            if (shown.size() > kMaxQuoted) shown = shown.substr(0, kMaxQuoted) + "...\"";
-            return fail(at, "duplicate key " + shown);
+            std::size_t shown = std::min(k.size(), kMaxQuoted);
+            while (shown < k.size() && (static_cast<unsigned char>(k[shown]) & 0xC0) == 0x80) --shown;
+            std::string quoted = json(k.substr(0, shown)).dump(-1, ' ', false, json::error_handler_t::replace);
+            if (shown < k.size()) quoted.insert(quoted.size() - 1, "...");
+            return fail(at, "duplicate key " + quoted);
         }
         member_ = &it->second;
         key_at_ = at;
@@ -184,23 +199,11 @@ public:
 
     bool parse_error(std::size_t position, const std::string& last_read,
                      const nlohmann::detail::exception& ex) override {
-        // `position` counts what the lexer has read, the end of input included. When it stopped
-        // inside a token, point at the byte it stopped at; when a whole token was wrong, at its start.
-        const std::string what = ex.what();
-        std::size_t token_size = 1;
-        if (what.find("; last read: '") != std::string::npos) token_size = 1; // the lexer gave up here
-        else if (ex.id == 406 || what.find("unexpected string literal") != std::string::npos ||
-                 what.find("unexpected number literal") != std::string::npos)
-            token_size = last_read.size();
-        else if (what.find("unexpected true literal") != std::string::npos ||
-                 what.find("unexpected null literal") != std::string::npos)
-            token_size = 4;
-        else if (what.find("unexpected false literal") != std::string::npos)
-            token_size = 5;
-        std::size_t at = position >= token_size ? position - token_size : 0;
+        const std::size_t size = faulty_token_size(ex, last_read);
+        const std::size_t at = std::min(position >= size ? position - size : 0, text_.size());
         const bool in_empty_object = !frames_.empty() && frames_.back().kind == JsonDoc::Kind::object &&
                                      frames_.back().container->empty();
-        return fail(std::min(at, text_.size()), clean_message(ex, last_read, in_empty_object));
+        return fail(at, clean_message(ex, last_read, in_empty_object));
     }
 
 private:

@@ -9,7 +9,7 @@ void SoundSource::play() {
     if (!w || !w->platform().audio) return;
     AudioOut& out = *w->platform().audio;
     if (voice >= 0) out.stop(voice);
-    voice = out.play(clip, volume, pitch, loop);
+    voice = out.play(clip, name, volume, pitch, loop);
 }
 
 void SoundSource::stop() {

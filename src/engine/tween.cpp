@@ -1,6 +1,8 @@
 // The tween base: settings, playhead and the kill / complete / restart rules.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/tween_access.h"
 #include "platform/tween.h"
@@ -178,14 +180,15 @@ void Tween::release() {
     manager_ = nullptr;
 }
 
-void Tween::kill(bool complete) {
-    if (killed_) return;
+Tween& Tween::kill(bool complete) {
+    if (killed_) return *this;
     if (complete && !complete_) {
         finish_now();
-        if (killed_) return;
+        if (killed_) return *this; // on_complete killed it already
     }
     mark_killed();
     fire_callback(on_kill_);
+    return *this;
 }
 
 Tween& Tween::restart() {

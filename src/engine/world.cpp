@@ -155,6 +155,13 @@ void World::rebuild_caches() {
     }
 }
 
+Behaviour* World::find_behaviour(std::string_view class_name) {
+    rebuild_caches();
+    for (Behaviour* b : behaviours_)
+        if (!b->marked_for_destroy() && b->type_name() == class_name) return b;
+    return nullptr;
+}
+
 // ---- the frame -------------------------------------------------------------
 
 void World::tick(double dt) {
@@ -177,8 +184,10 @@ void World::tick(double dt) {
 }
 
 void World::run_updates() {
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    // A copy: an update may add nodes and then query points, which rebuilds
+    // the cache and would shift what is still to come.
+    const std::vector<Behaviour*> list = behaviours_;
+    for (Behaviour* b : list) {
         if (b->started_ && b->enabled_ && !b->marked_for_destroy() && b->node()->active_in_hierarchy_) b->update();
     }
 }

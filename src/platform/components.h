@@ -135,6 +135,7 @@ struct ParticleEffect : ComponentOf<ParticleEffect> {
 struct SoundSource : ComponentOf<SoundSource> {
     std::string_view type_name() const override { return "SoundSource"; }
     std::string clip; // file path
+    std::string name; // the game's name for the sound
     float volume = 1;
     float pitch = 1;
     bool loop = false;
@@ -145,7 +146,7 @@ struct SoundSource : ComponentOf<SoundSource> {
     void stop();
     bool is_playing() const;
     SoundSource() = default;
-    SoundSource(const SoundSource& o) : ComponentOf(o), clip(o.clip), volume(o.volume), pitch(o.pitch),
+    SoundSource(const SoundSource& o) : ComponentOf(o), clip(o.clip), name(o.name), volume(o.volume), pitch(o.pitch),
         loop(o.loop), play_on_awake(o.play_on_awake) {}
 };
 

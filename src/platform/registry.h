@@ -139,6 +139,16 @@ public:
         return *this;
     }
 
+    // An operation that reads its argument itself (several values as an array).
+    ClassBuilder& op_with(const char* name, std::function<void(T&, const json&, ReadContext&)> fn) {
+        c_.operations[name] = {name,
+                               [fn = std::move(fn)](Behaviour& b, const json& arg, ReadContext& ctx) {
+                                   fn(static_cast<T&>(b), arg, ctx);
+                               },
+                               true};
+        return *this;
+    }
+
     ClassBuilder& reset(std::function<void()> fn) {
         c_.reset_class_state = std::move(fn);
         return *this;

@@ -65,7 +65,7 @@ public:
 
     // Control. A tween inside a sequence is driven by it: pause, play,
     // restart and complete are ignored there; kill still works.
-    void kill(bool complete = false);
+    Tween& kill(bool complete = false);
     Tween& restart();
     Tween& pause();
     Tween& play();

@@ -66,6 +66,9 @@ public:
     // Runs a registered operation of b's class now; unknown names are logged.
     bool call(Behaviour* b, const std::string& op, const nlohmann::json& arg);
 
+    // The first behaviour of that class in tree order, active or not.
+    Behaviour* find_behaviour(std::string_view class_name);
+
     // Top-most enabled collider of an active node containing the world point.
     BoxCollider* collider_at(Vec2 world_point);
     // What a press at that point lands on: the collider's node, or a button's

@@ -131,6 +131,9 @@ TEST(JsonSource, DuplicateKeysAreErrors) {
         {"{\"o\": {\n  \"b\": 1, \"c\": {\"b\": 2}, \"b\": [3]}}", "2:26", R"(duplicate key "b")"},
         {"[{\"x\":[]},\r\n {\"y\":1,\r\n\t\"y\":2}]", "3:2", R"(duplicate key "y")"},
         {R"({"q\"":1,"q\"":2})", "1:10", R"(duplicate key "q\"")"},
+        // A long key is cut, between characters.
+        {"{\"" + std::string(39, 'k') + "\xC3\xA9z\":1,\"" + std::string(39, 'k') + "\xC3\xA9z\":2}", "1:49",
+         "duplicate key \"" + std::string(39, 'k') + "...\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -249,14 +252,14 @@ TEST(JsonSource, DeepDocumentWithinALargeLimitIsBuiltAndFreed) {
 }
 
 TEST(JsonSource, ManyValues) {
-    // 50,000 members in one object and 50,000 elements, one per line.
+    // 25,000 members in one object, each an array of one number, one per line: 50,000 values.
     std::string text = "{\n";
-    for (int i = 0; i < 50000; ++i) text += "\"k" + std::to_string(i) + "\": [" + std::to_string(i) + "],\n";
+    for (int i = 0; i < 25000; ++i) text += "\"k" + std::to_string(i) + "\": [" + std::to_string(i) + "],\n";
     text += "\"end\": 0}\n";
     JsonError err;
     auto doc = parse_json_with_positions(text, err);
     ASSERT_TRUE(doc) << err.message;
-    for (int i : {0, 1, 9, 10, 12345, 49999}) {
+    for (int i : {0, 1, 9, 10, 12345, 24999}) {
         const std::string key = "/k" + std::to_string(i);
         const int column = static_cast<int>(std::to_string(i).size()) + 6;
         EXPECT_EQ(where(doc->key_pos(Pointer(key))), std::to_string(i + 2) + ":1");

@@ -101,6 +101,36 @@ TEST_F(Lifecycle, StartsRunInEnableOrderUpdatesInTreeOrder) {
     EXPECT_EQ(take_log(), (Lines{"B update", "A update"}));
 }
 
+// From its first update, puts a node with a Probe first in the tree, then
+// asks what lies under a point (which looks at the fresh tree).
+struct Inserter : BehaviourOf<Inserter> {
+    static constexpr const char* kClassName = "Inserter";
+    void update() override {
+        log().info("Inserter update");
+        if (done_) return;
+        done_ = true;
+        auto n = std::make_unique<Node>("First");
+        auto p = std::make_unique<Probe>();
+        p->log_updates = true;
+        n->add_component(std::move(p));
+        node()->root()->add_child(std::move(n), 0);
+        world()->pick({0, 0});
+    }
+    bool done_ = false;
+};
+
+TEST_F(Lifecycle, EachUpdateRunsOnceAFrameWhileTheTreeChanges) {
+    probe(add("A"), true);
+    add("B")->add<Inserter>();
+    probe(add("C"), true);
+    take_log();
+    step();
+    EXPECT_EQ(take_log(), (Lines{"A start", "C start", "A update", "Inserter update", "First awake", "First enable",
+                                 "C update"}));
+    step();
+    EXPECT_EQ(take_log(), (Lines{"First start", "First update", "A update", "Inserter update", "C update"}));
+}
+
 // Shows a node from its update, once.
 struct Shower : BehaviourOf<Shower> {
     static constexpr const char* kClassName = "Shower";
@@ -208,6 +238,22 @@ TEST_F(Lifecycle, DestroyingABehaviourLeavesItsNode) {
     EXPECT_TRUE(a->components().empty());
     step();
     EXPECT_EQ(take_log(), Lines{});
+}
+
+TEST_F(Lifecycle, ABehaviourDestroyedWithItsNodeGetsEachHookOnce) {
+    for (bool node_first : {false, true}) {
+        SCOPED_TRACE(node_first ? "node first" : "behaviour first");
+        Node* a = add("A");
+        auto* p = probe(a);
+        step();
+        take_log();
+        if (node_first) a->destroy();
+        p->destroy();
+        a->destroy();
+        step();
+        EXPECT_EQ(take_log(), (Lines{"A disable", "A destroy"}));
+        EXPECT_EQ(root->child_count(), 0);
+    }
 }
 
 // Takes other parts of its subtree down with it.

@@ -453,7 +453,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         auto kind = what == "sound" ? AudioEvent::Play : AudioEvent::Stop;
         for (size_t i = sound_cursor_; i < events.size(); ++i) {
             const std::string& clip = events[i].clip;
-            if (events[i].kind == kind && (clip == w[2] || fs::path(clip).stem().string() == w[2])) {
+            if (events[i].kind == kind && (events[i].name == w[2] || clip == w[2] || fs::path(clip).stem().string() == w[2])) {
                 sound_cursor_ = i + 1;
                 return true;
             }

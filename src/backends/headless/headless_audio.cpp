@@ -5,11 +5,11 @@
 
 namespace lk {
 
-int HeadlessAudio::play(const std::string& clip, float volume, float pitch, bool loop) {
+int HeadlessAudio::play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) {
     if (clip.empty()) return 0;
     int id = next_id_++;
-    voices_[id] = HeadlessVoice{clip, volume, pitch, loop, true};
-    events_.push_back({AudioEvent::Play, clip});
+    voices_[id] = HeadlessVoice{clip, name, volume, pitch, loop, true};
+    events_.push_back({AudioEvent::Play, clip, name});
     return id;
 }
 
@@ -17,7 +17,7 @@ void HeadlessAudio::stop(int voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end() || !it->second.playing) return;
     it->second.playing = false;
-    events_.push_back({AudioEvent::Stop, it->second.clip});
+    events_.push_back({AudioEvent::Stop, it->second.clip, it->second.name});
 }
 
 bool HeadlessAudio::is_playing(int voice) {

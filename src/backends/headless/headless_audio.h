@@ -10,10 +10,12 @@ namespace lk {
 struct AudioEvent {
     enum Kind { Play, Stop } kind;
     std::string clip;
+    std::string name;
 };
 
 struct HeadlessVoice {
     std::string clip;
+    std::string name;
     float volume = 1;
     float pitch = 1;
     bool loop = false;
@@ -24,7 +26,7 @@ struct HeadlessVoice {
 // the test ends it with finish().
 class HeadlessAudio : public AudioOut {
 public:
-    int play(const std::string& clip, float volume, float pitch, bool loop) override;
+    int play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) override;
     void stop(int voice) override;
     bool is_playing(int voice) override;
     void set_paused(bool paused) override { paused_ = paused; }

@@ -7,8 +7,9 @@ namespace lk {
 class AudioOut {
 public:
     virtual ~AudioOut() = default;
-    // Starts a clip and returns its voice id; 0 means nothing plays.
-    virtual int play(const std::string& clip, float volume, float pitch, bool loop) = 0;
+    // Starts a clip and returns its voice id; 0 means nothing plays. `name`
+    // is the game's name for the sound, for logs and tests.
+    virtual int play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) = 0;
     // Stops a voice; unknown or finished voices are ignored.
     virtual void stop(int voice) = 0;
     virtual bool is_playing(int voice) = 0;

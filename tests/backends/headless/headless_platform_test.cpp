@@ -48,10 +48,10 @@ TEST(HeadlessPlatform, UrlOpenerRefusesNonWebAddresses) {
 
 TEST(HeadlessAudio, VoicesPlayUntilStopped) {
     HeadlessAudio audio;
-    int music = audio.play("music.ogg", 0.5f, 1.0f, true);
-    int click = audio.play("click.wav", 1.0f, 1.2f, false);
+    int music = audio.play("music.ogg", "music", 0.5f, 1.0f, true);
+    int click = audio.play("click.wav", "click", 1.0f, 1.2f, false);
     EXPECT_NE(music, click);
-    EXPECT_EQ(audio.play("", 1, 1, false), 0);
+    EXPECT_EQ(audio.play("", "", 1, 1, false), 0);
     EXPECT_TRUE(audio.is_playing(click)) << "clip lengths are unknown, so it keeps playing";
     audio.stop(music);
     audio.stop(music);

@@ -1,0 +1,65 @@
+#include "core/audio_manager.h"
+
+#include <set>
+
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/registry.h"
+
+namespace lk {
+
+void AudioManager::awake() {
+    for (auto& s : sounds) {
+        auto* src = node()->add<SoundSource>();
+        src->clip = s.clip.resolved.empty() ? s.clip.path : s.clip.resolved;
+        src->name = s.name;
+        src->volume = s.volume;
+        src->pitch = s.pitch;
+        src->loop = s.loop;
+        s.source = src;
+    }
+}
+
+Sound* AudioManager::find(const std::string& name) {
+    for (auto& s : sounds)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void AudioManager::Play_Sound(const std::string& name) {
+    Sound* s = find(name);
+    if (!s) {
+        log().warning("Sound:" + name + "not found!");
+        return;
+    }
+    if (s->source) s->source->play();
+}
+
+void AudioManager::Stop_Sound(const std::string& name) {
+    Sound* s = find(name);
+    if (!s) {
+        log().warning("Sound:" + name + "not found!");
+        return;
+    }
+    if (s->source) s->source->stop();
+}
+
+void AudioManager::register_class(BehaviourRegistry& reg) {
+    reg.add<AudioManager>()
+        .summary("The sound table: named sounds the game plays.")
+        .setting("sounds", &AudioManager::sounds)
+        .op("Play_Sound", &AudioManager::Play_Sound)
+        .op("Stop_Sound", &AudioManager::Stop_Sound)
+        .check([](const AudioManager& a, Findings& out) {
+            // The names the game plays; a missing one is only a warning at run time.
+            static const char* kNames[] = {"Bg_snd", "Bgmove_snd", "Clk_snd", "Dooropen_snd", "Objhit_snd",
+                                           "Gameover_snd", "objtake_snd", "clk_snd", "move_btn_snd", "wrong_clk_snd"};
+            std::set<std::string> have;
+            for (auto& s : a.sounds) have.insert(s.name);
+            for (const char* n : kNames)
+                if (!have.count(n)) out.push_back({a.node(), std::string("the sound table has no \"") + n + "\""});
+        });
+}
+
+} // namespace lk

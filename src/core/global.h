@@ -1,0 +1,128 @@
+#pragma once
+// Global: the root behaviour. It owns the game state (class-wide fields that
+// every behaviour reads and writes), start-up, the per-frame work and the
+// shared services: particle effects at a node, the screen shake, the input
+// lock's release and the debug overlay. Saving is in global_save.cpp.
+#include <array>
+#include <string>
+
+#include "core/inv_list.h"
+#include "core/save_data.h"
+#include "platform/behaviour.h"
+#include "platform/math.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+class Custom_Script;
+class EMP_Script;
+class MyScreenShot;
+class Node;
+class Zoom_Touch;
+class box_add;
+struct UIText;
+
+class Global : public BehaviourOf<Global> {
+public:
+    static constexpr const char* kClassName = "Global";
+    using Flags = SaveData::Flags;
+
+    // ---- scene settings
+    std::string walkthrough;
+    std::string youtube;
+    std::string android;
+    std::string instruction;
+    bool testing = true;
+    Node* Canvas = nullptr;
+    Node* zoom_container = nullptr;
+    lk::Zoom_Touch* Zoom_Touch = nullptr;
+    lk::box_add* box_add = nullptr;
+    lk::EMP_Script* EMP_Script = nullptr;
+    Node* iBox = nullptr;
+    Node* Boxes = nullptr;
+    lk::Custom_Script* Custom_Script = nullptr;
+    UIText* inst_txt = nullptr;
+    Node* tween_mc = nullptr;
+    Node* testing_mc = nullptr;
+    lk::MyScreenShot* MyScreenShot = nullptr;
+
+    // ---- game state, in declaration order
+    static int current_zoom;
+    static int current_inner_num;
+    static int current_bg;
+    static bool mouse_enabled;
+    static int tween_val;
+    static Node* current_inner_box;
+    static bool inner_open;
+    static bool music;
+    static bool vfx_sound;
+    static bool zoom;
+    static bool Pause;
+    static int left_bg_num;
+    static int right_bg_num;
+    static std::string game_name;
+    static int Score;
+    static Vec2 Canvas_scale;
+    static Vec3 ibox_pos;
+    static Flags hit_arr;
+    static Flags obj_arr;
+    static Flags obj_eff_arr1;
+    static Flags seen_arr;
+    static Flags code_arr;
+    static Flags door_arr;
+    static InvList inv_arr;
+    static bool resume;
+    static float screen_fit;
+    static float ibox_gap;
+    static bool i_box_move;
+    static bool ibox_moving;
+    static Node* current_zoom_mc;
+    static float ss_scale;
+    static std::string website_name;
+    static std::string android_ad_type;
+    static bool RV_own_all_come;
+    static bool ad_json;
+    static bool ad_alert_val;
+
+    static void reset_class_state();
+
+    // ---- lifecycle
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // ---- shared services
+    void open_eff_fun(Node* at);
+    void obj_col_eff_fun(Node* at);
+    bool condition_check(int val1, int val2) const;
+    void mouse_enab_fun();
+    void shake_effect();
+    void testing_disable();
+    void test_fun(const std::string& zoomnum, bool clue, int remove, int hint);
+
+    // ---- the save file (global_save.cpp)
+    void SaveGame();
+    void LoadGame();
+    void ResetData();
+    std::string save_file_name() const { return game_name + ".txt"; }
+
+    // ---- sound, forwarded to the scene's sound table
+    void Play_Sound(const std::string& snd_name);
+    void Stop_Sound(const std::string& snd_name);
+
+    // ---- web portal ads
+    void play_web_ad() {}
+
+    static void register_class(BehaviourRegistry& reg);
+
+private:
+    // Reads and decodes the save file; false with the reason.
+    bool read_save(SaveData& out, std::string& error) const;
+    static void apply(SaveData& data);
+    // A save file that cannot be read is kept under another name; true when
+    // it was (or there was nothing to keep), so a fresh save may replace it.
+    bool keep_damaged_save();
+    Node* under_canvas(const char* path) const;
+};
+
+} // namespace lk

@@ -1,0 +1,102 @@
+#include "ads/emp_script.h"
+#include "core/audio_manager.h"
+#include "core/custom_script.h"
+#include "core/global.h"
+#include "platform/components.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+#include "rooms/zoom_touch.h"
+#include "items/box_add.h"
+#include "util/my_screenshot.h"
+
+namespace lk {
+
+// The scene's one sound table, searched for at every call.
+void Global::Play_Sound(const std::string& snd_name) {
+    if (auto* a = static_cast<AudioManager*>(world()->find_behaviour(AudioManager::kClassName))) a->Play_Sound(snd_name);
+}
+
+void Global::Stop_Sound(const std::string& snd_name) {
+    if (auto* a = static_cast<AudioManager*>(world()->find_behaviour(AudioManager::kClassName))) a->Stop_Sound(snd_name);
+}
+
+void Global::register_class(BehaviourRegistry& reg) {
+    reg.add<Global>()
+        .summary("The root behaviour: game state, start-up, saving and shared services.")
+        .setting("walkthrough", &Global::walkthrough)
+        .setting("youtube", &Global::youtube)
+        .setting("android", &Global::android)
+        .setting("instruction", &Global::instruction)
+        .setting("testing", &Global::testing)
+        .setting("Canvas", &Global::Canvas)
+        .setting("zoom_container", &Global::zoom_container)
+        .setting("Zoom_Touch", &Global::Zoom_Touch)
+        .setting("box_add", &Global::box_add)
+        .setting("EMP_Script", &Global::EMP_Script)
+        .setting("iBox", &Global::iBox)
+        .setting("Boxes", &Global::Boxes)
+        .setting("Custom_Script", &Global::Custom_Script)
+        .setting("inst_txt", &Global::inst_txt)
+        .setting("tween_mc", &Global::tween_mc)
+        .setting("testing_mc", &Global::testing_mc)
+        .setting("MyScreenShot", &Global::MyScreenShot)
+        .class_field("current_zoom", &Global::current_zoom)
+        .class_field("current_inner_num", &Global::current_inner_num)
+        .class_field("current_bg", &Global::current_bg)
+        .class_field("mouse_enabled", &Global::mouse_enabled)
+        .class_field("tween_val", &Global::tween_val)
+        .class_field("current_inner_box", &Global::current_inner_box)
+        .class_field("inner_open", &Global::inner_open)
+        .class_field("music", &Global::music)
+        .class_field("vfx_sound", &Global::vfx_sound)
+        .class_field("zoom", &Global::zoom)
+        .class_field("Pause", &Global::Pause)
+        .class_field("left_bg_num", &Global::left_bg_num)
+        .class_field("right_bg_num", &Global::right_bg_num)
+        .class_field("game_name", &Global::game_name)
+        .class_field("Score", &Global::Score)
+        .class_field("Canvas_scale", &Global::Canvas_scale)
+        .class_field("ibox_pos", &Global::ibox_pos)
+        .class_field("hit_arr", &Global::hit_arr)
+        .class_field("obj_arr", &Global::obj_arr)
+        .class_field("obj_eff_arr1", &Global::obj_eff_arr1)
+        .class_field("seen_arr", &Global::seen_arr)
+        .class_field("code_arr", &Global::code_arr)
+        .class_field("door_arr", &Global::door_arr)
+        .class_field("inv_arr", &Global::inv_arr)
+        .class_field("resume", &Global::resume)
+        .class_field("screen_fit", &Global::screen_fit)
+        .class_field("ibox_gap", &Global::ibox_gap)
+        .class_field("i_box_move", &Global::i_box_move)
+        .class_field("ibox_moving", &Global::ibox_moving)
+        .class_field("current_zoom_mc", &Global::current_zoom_mc)
+        .class_field("ss_scale", &Global::ss_scale)
+        .class_field("website_name", &Global::website_name)
+        .class_field("android_ad_type", &Global::android_ad_type)
+        .class_field("RV_own_all_come", &Global::RV_own_all_come)
+        .class_field("ad_json", &Global::ad_json)
+        .class_field("ad_alert_val", &Global::ad_alert_val)
+        .op("open_eff_fun", &Global::open_eff_fun)
+        .op("obj_col_eff_fun", &Global::obj_col_eff_fun)
+        .op("mouse_enab_fun", &Global::mouse_enab_fun)
+        .op("shake_effect", &Global::shake_effect)
+        .op("testing_disable", &Global::testing_disable)
+        .op_with("test_fun",
+                 [](Global& g, const json& arg, ReadContext& ctx) {
+                     if (!arg.is_array() || arg.size() != 4 || !arg[0].is_string() || !arg[1].is_boolean() ||
+                         !arg[2].is_number_integer() || !arg[3].is_number_integer()) {
+                         ctx.error("test_fun takes [zoomnum (text), clue (true/false), remove, hint]");
+                         return;
+                     }
+                     g.test_fun(arg[0].get<std::string>(), arg[1].get<bool>(), arg[2].get<int>(), arg[3].get<int>());
+                 })
+        .op("SaveGame", &Global::SaveGame)
+        .op("LoadGame", &Global::LoadGame)
+        .op("ResetData", &Global::ResetData)
+        .op("Play_Sound", &Global::Play_Sound)
+        .op("Stop_Sound", &Global::Stop_Sound)
+        .op("play_web_ad", &Global::play_web_ad)
+        .reset(&Global::reset_class_state);
+}
+
+} // namespace lk

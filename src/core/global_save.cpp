@@ -1,0 +1,103 @@
+// The save file: one [MS-NRBF] stream of Global+SaveData in the persistent
+// data folder, written whole after nearly every action.
+#include "core/global.h"
+#include "core/nrbf_reader.h"
+#include "core/nrbf_writer.h"
+#include "platform/platform.h"
+#include "platform/world.h"
+
+namespace lk {
+
+void Global::SaveGame() {
+    Platform& p = platform();
+    SaveData data;
+    data.hit_arr = hit_arr;
+    data.obj_eff_arr1 = obj_eff_arr1;
+    data.obj_arr = obj_arr;
+    data.seen_arr = seen_arr;
+    data.code_arr = code_arr;
+    data.door_arr = door_arr;
+    data.inv_arr = inv_arr;
+    data.resume = resume;
+    // Written to a temporary file and renamed over the save, so a crash or a
+    // full disk leaves the previous save whole.
+    std::string error;
+    if (!p.storage || !p.storage->write_atomic(save_file_name(), encode_save(data), &error))
+        log().error("could not save the game: " + (p.storage ? error : std::string("no storage")));
+    if (p.kind == PlatformKind::Web && p.host_page) p.host_page->call_bridge("SyncFiles", {});
+}
+
+bool Global::read_save(SaveData& out, std::string& error) const {
+    Storage* storage = platform().storage;
+    if (!storage) {
+        error = "no storage";
+        return false;
+    }
+    auto bytes = storage->read(save_file_name(), &error);
+    if (!bytes) return false;
+    return decode_save(*bytes, out, error);
+}
+
+void Global::apply(SaveData& data) {
+    inv_arr = std::move(data.inv_arr);
+    resume = data.resume;
+    hit_arr = data.hit_arr;
+    code_arr = data.code_arr;
+    door_arr = data.door_arr;
+    seen_arr = data.seen_arr;
+    obj_arr = data.obj_arr;
+    obj_eff_arr1 = data.obj_eff_arr1;
+}
+
+void Global::LoadGame() {
+    Storage* storage = platform().storage;
+    if (!storage || !storage->exists(save_file_name())) {
+        log().info("There is no save data!");
+        return;
+    }
+    SaveData data;
+    std::string error;
+    if (!read_save(data, error)) {
+        // The state stays as it is; the file is left for the player to recover.
+        log().error("save file damaged: " + error);
+        return;
+    }
+    apply(data);
+}
+
+void Global::ResetData() {
+    Storage* storage = platform().storage;
+    if (!storage || !storage->exists(save_file_name())) return;
+    obj_eff_arr1 = {};
+    hit_arr = {};
+    obj_arr = {};
+    seen_arr = {};
+    code_arr = {};
+    door_arr = {};
+    inv_arr = InvList::new_game();
+    resume = false;
+    log().info("Data reset complete!");
+}
+
+bool Global::keep_damaged_save() {
+    Storage* storage = platform().storage;
+    std::string error;
+    auto bytes = storage->read(save_file_name(), &error);
+    if (!bytes) {
+        log().error("could not keep the damaged save file: " + error);
+        return false;
+    }
+    std::string aside;
+    for (int n = 1; n < 1000; ++n) {
+        aside = game_name + (n == 1 ? std::string(".damaged.txt") : ".damaged-" + std::to_string(n) + ".txt");
+        if (!storage->exists(aside)) break;
+    }
+    if (!storage->write_atomic(aside, *bytes, &error)) {
+        log().error("could not keep the damaged save file: " + error);
+        return false;
+    }
+    log().warning("damaged save file kept as " + aside);
+    return true;
+}
+
+} // namespace lk

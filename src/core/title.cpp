@@ -1,0 +1,67 @@
+#include "core/title.h"
+
+#include "ads/emp_script.h"
+#include "core/custom_script.h"
+#include "core/global.h"
+#include "platform/node.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+
+namespace lk {
+
+Global* Title::global = nullptr;
+
+namespace {
+Node* canvas_of(Global* g) { return g->Canvas ? g->Canvas : g->node(); }
+void show(Node* base, const char* path, bool on) {
+    if (Node* n = base->find(path)) n->set_active(on);
+}
+} // namespace
+
+void Title::start() {
+    global = node()->root()->get<Global>();
+    if (!global) return;
+    Node* canvas = canvas_of(global);
+    show(canvas, "Title/Play_Page/Resume", Global::resume);
+    Global::Score = random().range(5000, 15000);
+    if (global->Custom_Script) global->Custom_Script->set_cursor(0);
+}
+
+void Title::leave(bool new_game) {
+    if (!global) return;
+    PlatformKind kind = platform().kind;
+    if (kind == PlatformKind::Web) {
+        global->play_web_ad();
+    } else if (kind == PlatformKind::Android && global->EMP_Script) {
+        global->EMP_Script->ShowBannerAds();
+    }
+    if (new_game) global->ResetData();
+    Node* canvas = canvas_of(global);
+    show(canvas, "Title", false);
+    show(canvas, "Bg1", true);
+    show(canvas, "inventory", true);
+    show(canvas, "inventory/Boxes", true);
+    global->Play_Sound("Bg_snd");
+}
+
+void Title::play_fun() { leave(true); }
+void Title::resume_fun() { leave(false); }
+
+void Title::inst_fun() {
+    if (!global) return;
+    Node* canvas = canvas_of(global);
+    show(canvas, "Title/inst", true);
+    show(canvas, "Title/Play_Page", false);
+}
+
+void Title::register_class(BehaviourRegistry& reg) {
+    reg.add<Title>()
+        .summary("The title screen: new game, resume, instructions.")
+        .op("play_fun", &Title::play_fun)
+        .op("resume_fun", &Title::resume_fun)
+        .op("inst_fun", &Title::inst_fun)
+        .reset(&Title::reset_class_state);
+}
+
+} // namespace lk

@@ -1,0 +1,16 @@
+#pragma once
+// MyScreenShot: captures the screen continuously; the zoom backdrop follows the capture's scale.
+#include "platform/behaviour.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+
+class MyScreenShot : public BehaviourOf<MyScreenShot> {
+public:
+    static constexpr const char* kClassName = "MyScreenShot";
+
+    static void register_class(BehaviourRegistry& reg);
+};
+
+} // namespace lk
