@@ -418,18 +418,20 @@ private:
     }
 
     // ---- the graph
-    Entry& lookup(std::int32_t id, Kind want, std::string_view from, const std::int32_t* ancestors,
-                  std::size_t ancestor_count) {
+    // `from` names the referring member, "<prefix><name>"; built only for a message.
+    Entry& lookup(std::int32_t id, Kind want, std::string_view prefix, std::string_view name,
+                  const std::int32_t* ancestors, std::size_t ancestor_count) {
+        auto from = [&] { return std::string(prefix) + std::string(name); };
         for (std::size_t i = 0; i < ancestor_count; ++i)
             if (ancestors[i] == id)
-                fail("cyclic reference: " + std::string(from) + " refers to object " + std::to_string(id) +
+                fail("cyclic reference: " + from() + " refers to object " + std::to_string(id) +
                      ", which contains it");
         auto it = objects_.find(id);
         if (it == objects_.end())
-            fail("dangling reference: " + std::string(from) + " refers to object " + std::to_string(id) +
+            fail("dangling reference: " + from() + " refers to object " + std::to_string(id) +
                  ", which is not in the file");
         if (it->second.kind != want)
-            fail(std::string(from) + " refers to object " + std::to_string(id) + " (" + at(it->second.offset) +
+            fail(from() + " refers to object " + std::to_string(id) + " (" + at(it->second.offset) +
                  "), " + kind_name(it->second.kind) + ", expected " + kind_name(want));
         it->second.reached = true;
         return it->second;
@@ -449,13 +451,12 @@ private:
                                      &out.seen_arr, &out.code_arr,     &out.door_arr};
         std::int32_t ancestors[2] = {save.id, 0};
         for (int k = 0; k < 6; ++k) {
-            std::string from = "member " + std::string(flag_members[k]);
-            *flags[k] = flags_[lookup(save.refs[k], Kind::Flags, from, ancestors, 1).index].flags;
+            *flags[k] = flags_[lookup(save.refs[k], Kind::Flags, "member ", flag_members[k], ancestors, 1).index].flags;
         }
-        const ListRecord& list = lists_[lookup(save.refs[6], Kind::List, "member inv_arr", ancestors, 1).index];
+        const ListRecord& list = lists_[lookup(save.refs[6], Kind::List, "member ", inv_member, ancestors, 1).index];
         ancestors[1] = list.id;
         const ItemsRecord& items =
-            items_[lookup(list.items_ref, Kind::Items, "ArrayList._items", ancestors, 2).index];
+            items_[lookup(list.items_ref, Kind::Items, "ArrayList.", list_members[0], ancestors, 2).index];
 
         if (list.size < 0) fail("ArrayList._size " + std::to_string(list.size) + " is negative");
         if (list.size > items.length)

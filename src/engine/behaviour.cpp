@@ -12,7 +12,7 @@ void Behaviour::set_enabled(bool on) {
 }
 
 bool Behaviour::is_active_and_enabled() const {
-    return enabled_ && node() && node()->active_in_hierarchy() && !marked_for_destroy();
+    return enabled_ && node() && node()->active_in_hierarchy() && !marked_for_destroy() && !node()->marked_for_destroy();
 }
 
 void Behaviour::invoke(const std::string& operation, double delay) {

@@ -12,7 +12,8 @@ std::atomic<std::uint64_t> next_component_id{1};
 }
 
 Component::Component() : id_(next_component_id++) {}
-Component::Component(const Component& other) : enabled_(other.enabled_), id_(next_component_id++) {}
+Component::Component(const Component& other)
+    : enabled_(other.enabled_), type_key_(other.type_key_), id_(next_component_id++) {}
 
 World* Component::world() const { return node_ ? node_->world() : nullptr; }
 

@@ -9,10 +9,9 @@
 namespace lk {
 
 void World::step_particles(double dt) {
-    for (Node* n : nodes_) {
-        if (n->marked_for_destroy()) continue;
-        auto* fx = n->get<ParticleEffect>();
-        if (!fx) continue;
+    for (ParticleEffect* fx : particles_) {
+        Node* n = fx->node();
+        if (n->marked_for_destroy() || fx->marked_for_destroy()) continue;
         float fdt = static_cast<float>(dt);
         for (auto& p : fx->particles) {
             p.age += fdt;
@@ -46,7 +45,7 @@ DrawList World::draw_list() {
             it.node = n;
             it.transform = m;
             it.tree_index = n->tree_index;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) {
+            if (auto* s = Node::as<SpriteRenderer>(c.get())) {
                 it.kind = s->texture ? DrawItem::Sprite : DrawItem::Rect;
                 it.texture = s->texture;
                 it.size = s->unit_size();
@@ -54,7 +53,7 @@ DrawList World::draw_list() {
                 it.color = s->color;
                 it.order = s->order;
                 if (auto f = s->material.find("_Size"); f != s->material.end()) it.blur = f->second;
-            } else if (auto* t = dynamic_cast<UIText*>(c.get())) {
+            } else if (auto* t = Node::as<UIText>(c.get())) {
                 it.kind = DrawItem::Text;
                 it.text = t->value;
                 it.font_size = t->font_size / 100.0f;
@@ -63,19 +62,19 @@ DrawList World::draw_list() {
                 it.size = {t->box.x / 100.0f, t->box.y / 100.0f};
                 it.color = t->color;
                 it.order = t->order;
-            } else if (auto* r = dynamic_cast<RawImage*>(c.get())) {
+            } else if (auto* r = Node::as<RawImage>(c.get())) {
                 it.kind = DrawItem::Image;
                 it.texture = r->texture;
                 it.size = {r->size.x / 100.0f, r->size.y / 100.0f};
                 it.color = r->color;
                 it.order = r->order;
-            } else if (auto* im = dynamic_cast<UIImage*>(c.get())) {
+            } else if (auto* im = Node::as<UIImage>(c.get())) {
                 it.kind = im->texture ? DrawItem::Image : DrawItem::Rect;
                 it.texture = im->texture;
                 it.size = {im->size.x / 100.0f, im->size.y / 100.0f};
                 it.color = im->color;
                 it.order = im->order;
-            } else if (auto* fx = dynamic_cast<ParticleEffect*>(c.get())) {
+            } else if (auto* fx = Node::as<ParticleEffect>(c.get())) {
                 for (auto& p : fx->particles) {
                     DrawItem pi;
                     pi.kind = DrawItem::Particle;

@@ -25,7 +25,7 @@ void each_behaviour(Node* n, Fn fn) {
     if (!n) return;
     std::vector<Behaviour*> targets;
     for (auto& c : n->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->is_active_and_enabled()) targets.push_back(b);
+        if (auto* b = c->as_behaviour(); b && b->is_active_and_enabled()) targets.push_back(b);
     for (Behaviour* b : targets) fn(*b);
 }
 

@@ -116,8 +116,10 @@ std::string clean_message(const nlohmann::detail::exception& ex, const std::stri
             m.replace(at, last_read.size(), "..." + last_read.substr(from));
         }
 
-    if (m.find("while parsing object - ") != std::string::npos) replace_end(m, "; expected '}'", "; expected ',' or '}'");
-    if (m.find("while parsing array - ") != std::string::npos) replace_end(m, "; expected ']'", "; expected ',' or ']'");
+    if (m.find("while parsing object - ") != std::string::npos)
+        replace_end(m, "; expected '}'", "; expected ',' or '}'");
+    if (m.find("while parsing array - ") != std::string::npos)
+        replace_end(m, "; expected ']'", "; expected ',' or ']'");
     if (in_empty_object && m.find("while parsing object key - ") != std::string::npos)
         replace_end(m, "; expected string literal", "; expected string literal or '}'");
     return valid_utf8(m);

@@ -194,19 +194,17 @@ void Node::set_local_scale(Vec3 s) {
     mark_transform_dirty();
 }
 
-const Affine& Node::world_matrix() const {
-    if (world_dirty_) {
-        Affine local = Affine::trs(local_position_.xy(), local_rotation_.z, {local_scale_.x, local_scale_.y});
-        if (parent_) {
-            world_matrix_ = parent_->world_matrix() * local;
-            world_z_ = parent_->world_z_ + local_position_.z * parent_->lossy_scale().z;
-        } else {
-            world_matrix_ = local;
-            world_z_ = local_position_.z;
-        }
-        world_dirty_ = false;
+void Node::update_world() const {
+    Affine local = Affine::trs(local_position_.xy(), local_rotation_.z, {local_scale_.x, local_scale_.y});
+    if (parent_) {
+        world_matrix_ = parent_->world_matrix() * local;
+        world_z_ = parent_->world_z_ + local_position_.z * parent_->lossy_scale().z;
+    } else {
+        world_matrix_ = local;
+        world_z_ = local_position_.z;
     }
-    return world_matrix_;
+    world_inverse_ = world_matrix_.inverse();
+    world_dirty_ = false;
 }
 
 Vec3 Node::position() const {
@@ -234,7 +232,6 @@ Vec3 Node::lossy_scale() const {
     return {s.x, s.y, z};
 }
 
-Vec2 Node::world_to_local(Vec2 p) const { return world_matrix().inverse().apply(p); }
 Vec2 Node::local_to_world(Vec2 p) const { return world_matrix().apply(p); }
 
 Component* Node::add_component(std::unique_ptr<Component> c) {
@@ -250,7 +247,7 @@ Component* Node::add_component(std::unique_ptr<Component> c) {
 
 Behaviour* Node::behaviour(std::string_view class_name) const {
     for (auto& c : components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !c->marked_for_destroy() && c->type_name() == class_name)
+        if (auto* b = c->as_behaviour(); b && !c->marked_for_destroy() && c->type_name() == class_name)
             return b;
     return nullptr;
 }
@@ -284,7 +281,7 @@ std::unique_ptr<Node> Node::clone() const {
     // References that point inside the copied subtree follow the copy.
     if (world_ && world_->registry())
         for (auto& [from, to] : map.components)
-            if (auto* b = dynamic_cast<Behaviour*>(to)) remap_references(*world_->registry(), *b, map);
+            if (auto* b = to->as_behaviour()) remap_references(*world_->registry(), *b, map);
     return copy;
 }
 

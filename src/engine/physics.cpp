@@ -61,7 +61,7 @@ BoxCollider* World::collider_at(Vec2 p) {
         if (!collider_live(c)) continue;
         const Node* n = c->node();
         // A node scaled to nothing covers no point (its inverse maps all to the origin).
-        if (n->world_matrix().determinant() == 0 || !c->contains_local(n->world_to_local(p))) continue;
+        if (!c->contains_local(n->world_to_local(p))) continue;
         int order = draw_order_of(*n);
         if (!best || order > best_order || (order == best_order && n->tree_index > best->node()->tree_index)) {
             best = c;
@@ -80,9 +80,7 @@ Node* World::pick(Vec2 p) {
         if (!n->active_in_hierarchy() || n->get<BoxCollider>()) continue;
         auto* button = n->get<UIButton>();
         auto* sprite = n->get<SpriteRenderer>();
-        if (!button || !sprite || n->world_matrix().determinant() == 0 ||
-            !sprite_contains(*sprite, n->world_to_local(p)))
-            continue;
+        if (!button || !sprite || !sprite_contains(*sprite, n->world_to_local(p))) continue;
         int order = draw_order_of(*n);
         if (!best || order > best_order || (order == best_order && n->tree_index > best->tree_index)) {
             best = n;
@@ -94,8 +92,8 @@ Node* World::pick(Vec2 p) {
 
 void World::update_contacts() {
     std::vector<Contact> now;
-    for (BoxCollider* a : colliders_) {
-        if (!collider_live(a) || !a->node()->get<Body>()) continue;
+    for (BoxCollider* a : body_colliders_) {
+        if (!collider_live(a)) continue;
         auto ca = world_corners(*a);
         for (BoxCollider* b : colliders_) {
             if (a == b || a->node() == b->node() || !collider_live(b)) continue;
@@ -117,7 +115,7 @@ void World::update_contacts() {
     auto notify = [](Node* n, Node* other, bool enter) {
         std::vector<Behaviour*> targets;
         for (auto& comp : n->components())
-            if (auto* b = dynamic_cast<Behaviour*>(comp.get()); b && b->is_active_and_enabled()) targets.push_back(b);
+            if (auto* b = comp->as_behaviour(); b && b->is_active_and_enabled()) targets.push_back(b);
         for (Behaviour* b : targets) enter ? b->on_trigger_enter(*other) : b->on_trigger_exit(*other);
     };
     for (auto& c : exits) { notify(c.a, c.b, false); notify(c.b, c.a, false); }

@@ -18,7 +18,7 @@ Findings check_scene(const BehaviourRegistry& reg, const Node& root) {
         const Node* n = stack.back();
         stack.pop_back();
         for (auto& c : n->components()) {
-            auto* b = dynamic_cast<const Behaviour*>(c.get());
+            auto* b = c->as_behaviour();
             const BehaviourClass* cls = b ? reg.find(b->type_name()) : nullptr;
             if (cls && cls->check) cls->check(*b, out);
         }

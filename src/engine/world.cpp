@@ -52,6 +52,18 @@ World::~World() {
 }
 
 Node* World::set_root(std::unique_ptr<Node> root) {
+    // Nothing of an old tree may outlive it.
+    timers_.clear();
+    running_.clear();
+    contacts_.clear();
+    start_queue_.clear();
+    doomed_nodes_.clear();
+    doomed_components_.clear();
+    pressed_ = hovered_ = nullptr;
+    if (root_) {
+        tweens_ = std::make_unique<TweenManager>(random_);
+        rebuild_caches();
+    }
     root_ = std::move(root);
     if (!root_) return nullptr;
     root_->attach(this);
@@ -72,7 +84,7 @@ void World::node_activity_changed(Node& n, bool now_active) {
     for (size_t i = 0; i < n.components_.size(); ++i) {
         // A hook flipped the node back; the nested call has run the hooks for that.
         if (n.active_in_hierarchy_ != now_active) break;
-        auto* b = dynamic_cast<Behaviour*>(n.components_[i].get());
+        auto* b = n.components_[i]->as_behaviour();
         if (!b) continue;
         if (now_active) {
             if (b->marked_for_destroy()) continue;
@@ -110,7 +122,7 @@ void World::behaviour_enabled_changed(Behaviour& b) {
 }
 
 void World::component_added(Component& c) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.as_behaviour();
     Node* n = c.node();
     if (!b || !n || !n->active_in_hierarchy_) return;
     if (!b->awoken_) {
@@ -139,6 +151,8 @@ void World::rebuild_caches() {
     nodes_.clear();
     behaviours_.clear();
     colliders_.clear();
+    body_colliders_.clear();
+    particles_.clear();
     if (!root_) return;
     std::vector<Node*> stack{root_.get()};
     int index = 0;
@@ -147,10 +161,16 @@ void World::rebuild_caches() {
         stack.pop_back();
         n->tree_index = index++;
         nodes_.push_back(n);
+        bool body = false;
         for (auto& c : n->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_.push_back(b);
-            else if (auto* col = dynamic_cast<BoxCollider*>(c.get())) colliders_.push_back(col);
+            if (auto* b = c->as_behaviour()) behaviours_.push_back(b);
+            else if (auto* col = Node::as<BoxCollider>(c.get())) colliders_.push_back(col);
+            else if (auto* fx = Node::as<ParticleEffect>(c.get())) particles_.push_back(fx);
+            else if (Node::as<Body>(c.get())) body = true;
         }
+        if (body)
+            for (auto& c : n->components_)
+                if (auto* col = Node::as<BoxCollider>(c.get())) body_colliders_.push_back(col);
         for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
     }
 }
@@ -169,6 +189,12 @@ void World::tick(double dt) {
     in_tick_ = true;
     time_ += dt;
     ++frame_;
+    if (platform_.app) {
+        // The window may have been resized since the last frame.
+        camera_.screen_w = std::max(1, platform_.app->screen_width());
+        camera_.screen_h = std::max(1, platform_.app->screen_height());
+        camera_.aspect = static_cast<float>(camera_.screen_w) / static_cast<float>(camera_.screen_h);
+    }
     rebuild_caches();
     run_starts();
     route_input();
@@ -261,7 +287,7 @@ void World::schedule_destroy_node(Node& n) { doomed_nodes_.push_back(&n); }
 void World::schedule_destroy_component(Component& c) { doomed_components_.push_back(&c); }
 
 void World::forget(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.as_behaviour()) {
         timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [b](const Timer& t) { return t.target == b; }),
                       timers_.end());
         start_queue_.erase(std::remove(start_queue_.begin(), start_queue_.end(), b), start_queue_.end());
@@ -283,7 +309,7 @@ void World::forget(Node& n) {
 namespace {
 void run_destroy_hooks(Node& n) {
     for (auto& c : n.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken()) b->on_destroy();
+        if (auto* b = c->as_behaviour(); b && b->awoken()) b->on_destroy();
     for (int i = 0; i < n.child_count(); ++i) run_destroy_hooks(*n.child(i));
 }
 } // namespace
@@ -295,7 +321,7 @@ void World::destroy_marked() {
         comps.swap(doomed_components_);
         for (Component* c : comps) {
             Node* n = c->node();
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = c->as_behaviour()) {
                 if (b->enable_hooked_) disable_behaviour(*b);
                 if (b->awoken_) b->on_destroy();
             }

@@ -42,6 +42,7 @@ public:
     virtual void on_trigger_exit(Node& /*other*/) {}
 
     void set_enabled(bool on) override;
+    Behaviour* as_behaviour() override { return this; }
     bool is_active_and_enabled() const;
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
@@ -73,6 +74,8 @@ private:
 template <class Self>
 class BehaviourOf : public Behaviour {
 public:
+    BehaviourOf() { type_key_ = detail::type_key_of<Self>(); }
+    BehaviourOf(const BehaviourOf& o) : Behaviour(o) { type_key_ = detail::type_key_of<Self>(); }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }

@@ -7,8 +7,17 @@
 
 namespace lk {
 
+class Behaviour;
 class Node;
 class World;
+
+namespace detail {
+template <class T>
+const void* type_key_of() {
+    static const char key = 0;
+    return &key;
+}
+} // namespace detail
 
 class Component {
 public:
@@ -25,6 +34,12 @@ public:
     virtual std::string_view type_name() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;
 
+    // Identifies the concrete class without RTTI, for fast lookups.
+    const void* type_key() const { return type_key_; }
+    // This component as a behaviour, or null for a built-in.
+    virtual Behaviour* as_behaviour() { return nullptr; }
+    const Behaviour* as_behaviour() const { return const_cast<Component*>(this)->as_behaviour(); }
+
     bool enabled() const { return enabled_; }
     virtual void set_enabled(bool on) { enabled_ = on; }
 
@@ -34,6 +49,7 @@ public:
 
 protected:
     bool enabled_ = true;
+    const void* type_key_ = nullptr;
 
 private:
     friend class Node;
@@ -47,6 +63,8 @@ private:
 template <class Self, class Base = Component>
 class ComponentOf : public Base {
 public:
+    ComponentOf() { this->type_key_ = detail::type_key_of<Self>(); }
+    ComponentOf(const ComponentOf& o) : Base(o) { this->type_key_ = detail::type_key_of<Self>(); }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }

@@ -16,7 +16,7 @@
 namespace lk {
 
 // Sizes are in pixels of the picture; pixels_per_unit turns them into node units.
-struct SpriteRenderer : ComponentOf<SpriteRenderer> {
+struct SpriteRenderer final : ComponentOf<SpriteRenderer> {
     std::string_view type_name() const override { return "SpriteRenderer"; }
     TextureRef texture;               // null: a flat colour rectangle of `size`
     Vec2 size{0, 0};                  // pixels; from the texture when it has one
@@ -38,7 +38,7 @@ struct SpriteRenderer : ComponentOf<SpriteRenderer> {
     }
 };
 
-struct BoxCollider : ComponentOf<BoxCollider> {
+struct BoxCollider final : ComponentOf<BoxCollider> {
     std::string_view type_name() const override { return "BoxCollider"; }
     Vec2 size{1, 1};  // node units
     Vec2 offset{0, 0};
@@ -50,11 +50,11 @@ struct BoxCollider : ComponentOf<BoxCollider> {
 };
 
 // Marks a node for trigger contacts.
-struct Body : ComponentOf<Body> {
+struct Body final : ComponentOf<Body> {
     std::string_view type_name() const override { return "Body"; }
 };
 
-struct UIText : ComponentOf<UIText> {
+struct UIText final : ComponentOf<UIText> {
     std::string_view type_name() const override { return "UIText"; }
     std::string value;
     float font_size = 24;
@@ -65,7 +65,7 @@ struct UIText : ComponentOf<UIText> {
     int order = 0;
 };
 
-struct UIImage : ComponentOf<UIImage> {
+struct UIImage final : ComponentOf<UIImage> {
     std::string_view type_name() const override { return "UIImage"; }
     TextureRef texture;
     Color color{};
@@ -74,7 +74,7 @@ struct UIImage : ComponentOf<UIImage> {
 };
 
 // Shows a texture that code sets (captures, downloaded icons).
-struct RawImage : ComponentOf<RawImage> {
+struct RawImage final : ComponentOf<RawImage> {
     std::string_view type_name() const override { return "RawImage"; }
     TextureRef texture;
     Vec2 size{0, 0}; // pixels at 100 per unit
@@ -83,13 +83,13 @@ struct RawImage : ComponentOf<RawImage> {
 };
 
 // A UI rectangle whose size code reads.
-struct RectShape : ComponentOf<RectShape> {
+struct RectShape final : ComponentOf<RectShape> {
     std::string_view type_name() const override { return "Rect"; }
     Vec2 size{0, 0};
 };
 
 // Fires when a press and its release both land on the node.
-struct UIButton : ComponentOf<UIButton> {
+struct UIButton final : ComponentOf<UIButton> {
     std::string_view type_name() const override { return "UIButton"; }
     struct Binding {
         Node* target = nullptr;
@@ -103,14 +103,14 @@ struct UIButton : ComponentOf<UIButton> {
     void remove_all_listeners() { listeners.clear(); }
 };
 
-struct InputField : ComponentOf<InputField> {
+struct InputField final : ComponentOf<InputField> {
     std::string_view type_name() const override { return "InputField"; }
     std::string text;
 };
 
 // A burst of particles, simulated in world space from where the node is when
 // the burst is emitted (the frame's tween step after play()).
-struct ParticleEffect : ComponentOf<ParticleEffect> {
+struct ParticleEffect final : ComponentOf<ParticleEffect> {
     std::string_view type_name() const override { return "ParticleEffect"; }
     int count = 24;
     float lifetime = 0.6f;
@@ -132,7 +132,7 @@ struct ParticleEffect : ComponentOf<ParticleEffect> {
     ParticleEffect() = default;
 };
 
-struct SoundSource : ComponentOf<SoundSource> {
+struct SoundSource final : ComponentOf<SoundSource> {
     std::string_view type_name() const override { return "SoundSource"; }
     std::string clip; // file path
     std::string name; // the game's name for the sound
@@ -151,7 +151,7 @@ struct SoundSource : ComponentOf<SoundSource> {
 };
 
 // A short clip of property tweens from scene data, played by code.
-struct Animation : ComponentOf<Animation> {
+struct Animation final : ComponentOf<Animation> {
     std::string_view type_name() const override { return "Animation"; }
     struct Key {
         float at = 0, duration = 0;
@@ -176,7 +176,7 @@ struct Animation : ComponentOf<Animation> {
 namespace lk {
 // Where a web view's page is shown on screen; the page itself is the
 // platform's web view service.
-struct WebViewFrame : ComponentOf<WebViewFrame> {
+struct WebViewFrame final : ComponentOf<WebViewFrame> {
     std::string_view type_name() const override { return "WebView"; }
     Vec2 size{0, 0};
 };

@@ -2,6 +2,7 @@
 // Small value types of the 2D engine: vectors, colours and the 2D affine
 // transform that world placement is made of.
 #include <cmath>
+#include <limits>
 
 namespace lk {
 
@@ -53,7 +54,8 @@ struct Affine {
     float determinant() const { return a * d - b * c; }
     Affine inverse() const {
         float det = determinant();
-        if (det == 0) return {0, 0, 0, 0, 0, 0};
+        // A degenerate transform covers no point: map everything out of reach.
+        if (det == 0) return {0, 0, 0, 0, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
         float id = 1.0f / det;
         Affine r{d * id, -b * id, -c * id, a * id, 0, 0};
         r.tx = -(r.a * tx + r.c * ty);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.h"
@@ -65,8 +66,14 @@ public:
     void set_position(Vec3 world_position);
     float rotation_z() const; // world, in [0, 360)
     Vec3 lossy_scale() const;
-    const Affine& world_matrix() const;
-    Vec2 world_to_local(Vec2 p) const;
+    const Affine& world_matrix() const {
+        if (world_dirty_) update_world();
+        return world_matrix_;
+    }
+    Vec2 world_to_local(Vec2 p) const {
+        if (world_dirty_) update_world();
+        return world_inverse_.apply(p);
+    }
     Vec2 local_to_world(Vec2 p) const;
 
     // Components
@@ -75,17 +82,24 @@ public:
         return static_cast<T*>(add_component(std::make_unique<T>(std::forward<Args>(args)...)));
     }
     Component* add_component(std::unique_ptr<Component> c);
+    // Exact classes (final) are matched by their key; bases need a cast.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>) return c->type_key() == detail::type_key_of<T>() ? static_cast<T*>(c) : nullptr;
+        else if constexpr (std::is_same_v<T, Behaviour>) return c->as_behaviour();
+        else return dynamic_cast<T*>(c);
+    }
     template <class T>
     T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->marked_for_destroy()) return t;
+            if (auto* t = as<T>(c.get()); t && !c->marked_for_destroy()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_all() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->marked_for_destroy()) out.push_back(t);
+            if (auto* t = as<T>(c.get()); t && !c->marked_for_destroy()) out.push_back(t);
         return out;
     }
     Behaviour* behaviour(std::string_view class_name) const;
@@ -107,22 +121,26 @@ private:
     void mark_transform_dirty();
     void update_hierarchy_activity(bool parent_active);
 
-    std::string name_;
-    std::string tag_ = "Untagged";
+    void update_world() const;
+
+    // What the per-frame loops and point queries read first sits together.
     bool active_self_ = true;
     bool active_in_hierarchy_ = false; // false until attached to a world under an active chain
     bool doomed_ = false;
+    mutable bool world_dirty_ = true;
+    mutable float world_z_ = 0;
+    mutable Affine world_inverse_{};
+    mutable Affine world_matrix_{};
     World* world_ = nullptr;
     Node* parent_ = nullptr;
-    std::vector<std::unique_ptr<Node>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
 
     Vec3 local_position_{};
     Vec3 local_rotation_{};
     Vec3 local_scale_{1, 1, 1};
-    mutable Affine world_matrix_{};
-    mutable float world_z_ = 0;
-    mutable bool world_dirty_ = true;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
 
 public:
     int tree_index = 0; // pre-order index, kept by the world for draw order

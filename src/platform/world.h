@@ -135,6 +135,8 @@ private:
     std::vector<Node*> nodes_;          // pre-order
     std::vector<Behaviour*> behaviours_; // tree order
     std::vector<BoxCollider*> colliders_;
+    std::vector<BoxCollider*> body_colliders_; // colliders of nodes with a body
+    std::vector<struct ParticleEffect*> particles_;
     std::vector<Behaviour*> start_queue_;
     std::vector<Timer> timers_;
     std::vector<Timer> running_; // the due batch of this frame's timer step

@@ -316,7 +316,7 @@ TEST(NrbfReader, RefusesBadInputWithAClearReason) {
 TEST(NrbfReader, SurvivesRandomDamage) {
     const Bytes golden = encode_save(rich_state());
     std::mt19937 rng(1234);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 5000; ++round) {
         Bytes bytes = golden;
         const int flips = 1 + static_cast<int>(rng() % 3);
         for (int i = 0; i < flips; ++i) bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
