@@ -18,6 +18,8 @@ public:
     // The back key: asks whether to quit.
     void Quit_fun() {}
     void ShowBannerAds() {}
+    void Share_Game() {}
+    void ShowRewardedAds() {}
 
     static void register_class(BehaviourRegistry& reg);
 };

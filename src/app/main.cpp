@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/cmd_save.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ const char* kUsage =
     "  latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N]\n"
     "  latchkey check SCENE\n"
     "  latchkey autoplay SCENE SCRIPT [--as desktop|android|web] [--save-dir DIR] [--seed N] [--screen W H]\n"
+    "  latchkey save show FILE | latchkey save write FILE < STATE.json\n"
     "  latchkey schema\n"
     "  latchkey --help | --version\n"
     "\n"
@@ -21,6 +23,7 @@ const char* kUsage =
     "check     lists every fault of the scene with its location; exit 1 when any\n"
     "autoplay  runs a script on the headless back end and prints the game's log;\n"
     "          exit 1 naming the script line when an expectation fails\n"
+    "save      prints a save file as JSON, or writes one from JSON\n"
     "schema    prints the JSON Schema of the scene format\n";
 
 } // namespace
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     if (cmd == "autoplay") return lk::cli::cmd_autoplay(args);
     if (cmd == "schema") return lk::cli::cmd_schema(args);
     if (cmd == "play") return lk::cli::cmd_play(args);
+    if (cmd == "save") return lk::cli::cmd_save(args);
     std::fprintf(stderr, "latchkey: unknown command \"%s\"\n\n%s", cmd.c_str(), kUsage);
     return 2;
 }

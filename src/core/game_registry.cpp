@@ -7,6 +7,7 @@
 #include "core/title.h"
 #include "engine/probe.h"
 #include "items/box_add.h"
+#include "puzzles/number_lock.h"
 #include "rooms/zoom_touch.h"
 #include "util/my_screenshot.h"
 
@@ -24,6 +25,7 @@ const BehaviourRegistry& game_registry() {
         Zoom_Touch::register_class(r);
         box_add::register_class(r);
         MyScreenShot::register_class(r);
+        NumberLock::register_class(r);
         return r;
     }();
     return reg;

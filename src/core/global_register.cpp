@@ -96,6 +96,11 @@ void Global::register_class(BehaviourRegistry& reg) {
         .op("Play_Sound", &Global::Play_Sound)
         .op("Stop_Sound", &Global::Stop_Sound)
         .op("play_web_ad", &Global::play_web_ad)
+        .op("bg_change_eff", &Global::bg_change_eff)
+        .op("down_arw_fun", &Global::down_arw_fun)
+        .op("up_arw_fun", &Global::up_arw_fun)
+        .op("i_box_move_enab_fun", &Global::i_box_move_enab_fun)
+        .op("iobj_remove_fun", &Global::iobj_remove_fun)
         .reset(&Global::reset_class_state);
 }
 

@@ -33,7 +33,11 @@ std::string hex(std::uint8_t v) {
 
 std::string at(std::size_t offset) { return "at byte " + std::to_string(offset); }
 
+// Names come from the file: shown escaped and cut short.
 std::string quoted(std::string_view s) {
+    constexpr std::size_t kShown = 64;
+    const bool cut = s.size() > kShown;
+    if (cut) s = s.substr(0, kShown);
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
@@ -44,7 +48,7 @@ std::string quoted(std::string_view s) {
             out += buf;
         }
     }
-    return out + "\"";
+    return out + (cut ? "\"..." : "\"");
 }
 
 enum class Kind { Save, Flags, List, Items };
@@ -510,6 +514,8 @@ bool decode_save(std::span<const std::uint8_t> bytes, SaveData& out, std::string
         error = e.text;
     } catch (const std::bad_alloc&) {
         error = "out of memory while reading the save file";
+    } catch (const std::exception& e) {
+        error = std::string("cannot read the save file: ") + e.what();
     }
     return false;
 }

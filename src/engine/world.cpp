@@ -187,6 +187,7 @@ Behaviour* World::find_behaviour(std::string_view class_name) {
 void World::tick(double dt) {
     if (dt < 0 || dt != dt) dt = 0;
     in_tick_ = true;
+    tweens_->make_current(); // node-less tweens made during this frame belong here
     time_ += dt;
     ++frame_;
     if (platform_.app) {

@@ -10,6 +10,9 @@ class MyScreenShot : public BehaviourOf<MyScreenShot> {
 public:
     static constexpr const char* kClassName = "MyScreenShot";
 
+    // Asks for a capture of the screen this frame.
+    void Capture() {}
+
     static void register_class(BehaviourRegistry& reg);
 };
 
