@@ -25,7 +25,7 @@ int cmd_check(const std::vector<std::string>& args) {
     for (auto& f : findings) {
         SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", f.message};
         if (f.node) {
-            if (e.node_path.empty()) e.node_path = ".";
+            if (e.node_path.empty()) e.node_path.assign(1, '.');
             if (auto it = scene.locations.find(f.node); it != scene.locations.end())
                 e.line = it->second.first, e.column = it->second.second;
         }
