@@ -27,9 +27,9 @@ struct Place {
 std::optional<Place> split(const std::string& file, std::string& error) {
     std::filesystem::path p(file);
     Place place{p.parent_path().string(), p.filename().string()};
-    if (place.folder.empty()) place.folder = ".";
+    if (place.folder.empty()) place.folder = std::string(".");
     if (!is_plain_file_name(place.name)) {
-        error = "not a file name";
+        error = std::string("not a file name");
         return std::nullopt;
     }
     return place;

@@ -1,10 +1,7 @@
 #include "core/nrbf_reader.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -279,9 +276,12 @@ private:
         return id;
     }
 
-    // A member that holds an object: a reference, or the object's record in place.
-    template <class InlineReader>
-    std::int32_t read_object_member(std::string_view member, std::uint8_t inline_type, InlineReader read_inline) {
+    // A member that holds an object. [MS-NRBF] lets a class record stand in
+    // place of its member value, but an array only ever at the top level, so
+    // `read_inline` is null for array members. A BinaryLibrary may precede
+    // any value.
+    std::int32_t read_object_member(std::string_view member, std::uint8_t class_type,
+                                    std::int32_t (Parser::*read_inline)(std::size_t)) {
         while (true) {
             const std::size_t start = pos_;
             const std::uint8_t type = u8("member value record type");
@@ -290,9 +290,12 @@ private:
                 continue;
             }
             if (type == MemberReference) return i32("MemberReference IdRef");
-            if (type == inline_type) return read_inline(start);
+            if (read_inline && type == class_type) return (this->*read_inline)(start);
             if (type == ObjectNull || type == ObjectNullMultiple256 || type == ObjectNullMultiple)
                 fail("member " + std::string(member) + " is null " + at(start));
+            if (type == ArraySinglePrimitive || type == ArraySingleObject)
+                fail("array record " + at(start) + " in place of member " + std::string(member) +
+                     "; arrays are referenced, never written in place");
             fail("unexpected record type " + hex(type) + " " + at(start) + " for member " + std::string(member));
         }
     }
@@ -309,13 +312,9 @@ private:
         for (std::size_t k : order) {
             const std::string_view member = kSaveMembers[k].name;
             if (k < 6) {
-                rec.refs[k] = read_object_member(member, ArraySinglePrimitive,
-                                                 [this](std::size_t at_) { return read_flags(at_); });
+                rec.refs[k] = read_object_member(member, 0, nullptr);
             } else if (k == 6) {
-                rec.refs[k] =
-                    read_object_member(member, SystemClassWithMembersAndTypes, [this](std::size_t at_) {
-                        return read_list(at_);
-                    });
+                rec.refs[k] = read_object_member(member, SystemClassWithMembersAndTypes, &Parser::read_list);
             } else {
                 const std::size_t value_at = pos_;
                 const std::uint8_t v = u8("member resume");
@@ -336,8 +335,7 @@ private:
         add_object(rec.id, Kind::List, lists_.size(), start);
         for (std::size_t k : order) {
             if (k == 0)
-                rec.items_ref = read_object_member(list_members[0], ArraySingleObject,
-                                                   [this](std::size_t at_) { return read_items(at_); });
+                rec.items_ref = read_object_member(list_members[0], 0, nullptr);
             else if (k == 1)
                 rec.size = i32("member _size");
             else
@@ -347,7 +345,7 @@ private:
         return rec.id;
     }
 
-    std::int32_t read_flags(std::size_t start) {
+    void read_flags(std::size_t start) {
         const std::int32_t id = i32("ArraySinglePrimitive object id");
         const std::int32_t length = i32("ArraySinglePrimitive length");
         const std::uint8_t type = u8("ArraySinglePrimitive PrimitiveType");
@@ -368,10 +366,9 @@ private:
         pos_ += SaveData::flag_count;
         add_object(id, Kind::Flags, flags_.size(), start);
         flags_.push_back(rec);
-        return id;
     }
 
-    std::int32_t read_items(std::size_t start) {
+    void read_items(std::size_t start) {
         ItemsRecord rec;
         rec.id = i32("ArraySingleObject object id");
         rec.offset = start;
@@ -388,6 +385,7 @@ private:
             const std::uint8_t type = u8("object array item record type");
             std::int64_t run = 0;
             switch (type) {
+            case BinaryLibrary: read_library(item_at); continue;
             case MemberPrimitiveTyped: {
                 const std::uint8_t prim = u8("MemberPrimitiveTyped PrimitiveType");
                 if (prim != PtInt32)
@@ -416,9 +414,7 @@ private:
             seen_null = true;
             i += run;
         }
-        const std::int32_t id = rec.id;
         items_.push_back(std::move(rec));
-        return id;
     }
 
     // ---- the graph

@@ -194,7 +194,8 @@ TEST(NrbfRoundTrip, DecodeEncodeIsStable) {
     }
 }
 
-// Other encodings of the same graph that a conforming writer may produce.
+// Other encodings of the same graph that a conforming writer may produce
+// (mono's BinaryFormatter reads both).
 TEST(NrbfReader, AcceptsOtherValidEncodings) {
     struct Case {
         const char* what;
@@ -205,11 +206,11 @@ TEST(NrbfReader, AcceptsOtherValidEncodings) {
              item(8) + "0a 0a 0a " + flags(56, {50, 104}) + flags(55, {1}) + flags(54) + flags(53, {104}) +
              flags(52) + flags(51, {0, 3}) + save_class(50, 7) + ref(51) + ref(52) + ref(53) + ref(54) + ref(55) +
              ref(56) + ref(60) + "01 0b"},
-        {"members in another order, objects in place, a library before an object in place",
+        {"members in another order, the list in place, libraries before values and items",
          header(1) + library(2) + save_class(1, 2, {7, 6, 5, 4, 3, 2, 1, 0}) + "01 " + library(30) +
-             list_class(9, {2, 1, 0}) + le(42) + le(2) + "10 " + le(10) + le(5) + item(7) + item(8) + "0d 03 " +
-             flags(3, {50, 104}) + ref(4) + ref(5) + ref(6) + ref(7) + ref(8) + flags(4, {1}) + flags(5) +
-             flags(6, {104}) + flags(7) + flags(8, {0, 3}) + "0b"},
+             list_class(9, {2, 1, 0}) + le(42) + le(2) + ref(10) + library(31) + ref(3) + ref(4) + ref(5) +
+             ref(6) + ref(7) + ref(8) + "10 " + le(10) + le(5) + library(32) + item(7) + item(8) + "0d 03 " +
+             flags(3, {50, 104}) + flags(4, {1}) + flags(5) + flags(6, {104}) + flags(7) + flags(8, {0, 3}) + "0b"},
     };
     for (auto& c : cases) EXPECT_EQ(decoded(b(c.text)), rich_state()) << c.what;
 }
@@ -224,11 +225,10 @@ TEST(NrbfReader, RefusesBadInputWithAClearReason) {
         out.insert(out.end(), extra.begin(), extra.end());
         return out;
     };
+    // Object arrays each holding the next: 100,000 deep.
     Bytes deep = b(header(1) + library(2));
-    for (int i = 0; i < 100000; ++i) {
-        Bytes level = b("10 " + le(100 + i) + le(1));
-        deep.insert(deep.end(), level.begin(), level.end());
-    }
+    const Bytes level = b("10 " + le(100) + le(1));
+    for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), level.begin(), level.end());
     Bytes huge = golden;
     huge.resize(max_save_bytes + 1);
 
@@ -275,6 +275,7 @@ TEST(NrbfReader, RefusesBadInputWithAClearReason) {
          "member resume of Global+SaveData at byte 232 does not have the type the game declares"},
         {"invalid BinaryTypeEnum", patch(golden, "07 07 07 07 07 07 03 00", "07 07 07 07 07 07 03 09"), "invalid BinaryTypeEnum 9"},
         {"null member", patch(golden, ref(3), "0a"), "member hit_arr is null at byte 237"},
+        {"array in place", patch(golden, ref(3), flags(3)), "array record at byte 237 in place of member hit_arr"},
         {"length 104", patch(golden, "0f 03000000 69000000", "0f 03000000 68000000"),
          "Boolean array at byte 273 has length 104; the game's flag arrays hold 105"},
         {"Int32 array", patch(golden, "0f 03000000 69000000 01", "0f 03000000 69000000 08"), "holds primitive type 8, expected Boolean"},

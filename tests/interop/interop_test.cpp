@@ -58,10 +58,11 @@ protected:
 
     // Runs SaveTool.exe; its standard output, or a test failure.
     std::string tool(const std::vector<std::string>& args) {
-        std::string cmd = shell_quote(LK_MONO) + " " + shell_quote(LK_SAVETOOL);
-        for (auto& a : args) cmd += " " + shell_quote(a);
         const fs::path out = dir_ / "stdout.txt";
-        cmd += " >" + shell_quote(out.string()) + " 2>&1";
+        std::string cmd = shell_quote(LK_MONO);
+        cmd.append(" ").append(shell_quote(LK_SAVETOOL));
+        for (auto& a : args) cmd.append(" ").append(shell_quote(a));
+        cmd.append(" >").append(shell_quote(out.string())).append(" 2>&1");
         int rc = std::system(cmd.c_str());
         const Bytes text = read_bytes(out);
         std::string s(text.begin(), text.end());

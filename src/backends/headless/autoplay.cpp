@@ -149,24 +149,27 @@ Vec2 node_point(const Node& n) {
     return n.position().xy();
 }
 
+// True when the line has `total` words; else says how many arguments `args` were needed.
+bool has_args(const std::vector<std::string>& w, size_t total, size_t args, std::string& failure) {
+    if (w.size() >= total) return true;
+    failure = "needs " + std::to_string(args) + " argument" + (args == 1 ? "" : "s");
+    return false;
+}
+
+Node* find_node(World& world, const std::string& path, std::string& failure) {
+    Node* n = world.find(path);
+    if (!n) failure = "no node at \"" + path + "\"";
+    return n;
+}
+
 } // namespace
 
 bool Autoplay::exec(const ScriptLine& line, std::string& failure) {
     const auto& w = line.words;
     const std::string& cmd = w[0];
     World& world = game_.world();
-    auto need = [&](size_t n) {
-        if (w.size() < n + 1) {
-            failure = "needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
-            return false;
-        }
-        return true;
-    };
-    auto node_at = [&](const std::string& path) -> Node* {
-        Node* n = world.find(path);
-        if (!n) failure = "no node at \"" + path + "\"";
-        return n;
-    };
+    auto need = [&](size_t n) { return has_args(w, 1 + n, n, failure); };
+    auto node_at = [&](const std::string& path) { return find_node(world, path, failure); };
     auto screen_of = [&](Node* n) { return world.camera().world_to_screen(node_point(*n)); };
 
     if (cmd == "press") {
@@ -296,18 +299,8 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
     const std::string& what = w[1];
     World& world = game_.world();
     HeadlessPlatform& hp = game_.platform();
-    auto need = [&](size_t n) {
-        if (w.size() < n + 2) {
-            failure = "needs " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
-            return false;
-        }
-        return true;
-    };
-    auto node_at = [&](const std::string& path) -> Node* {
-        Node* n = world.find(path);
-        if (!n) failure = "no node at \"" + path + "\"";
-        return n;
-    };
+    auto need = [&](size_t n) { return has_args(w, 2 + n, n, failure); };
+    auto node_at = [&](const std::string& path) { return find_node(world, path, failure); };
     // Finds `text` in `items` from `cursor` on; moves the cursor past it.
     auto ordered = [&](const std::vector<std::string>& items, size_t& cursor, const std::string& text,
                        const char* kind) {
