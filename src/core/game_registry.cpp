@@ -7,7 +7,14 @@
 #include "core/title.h"
 #include "engine/probe.h"
 #include "items/box_add.h"
+#include "items/hit_script.h"
+#include "items/inventory_script.h"
+#include "items/object_collect.h"
 #include "puzzles/number_lock.h"
+#include "rooms/bg_enter.h"
+#include "rooms/bgmove.h"
+#include "rooms/click_fun.h"
+#include "rooms/door_script.h"
 #include "rooms/zoom_touch.h"
 #include "util/my_screenshot.h"
 
@@ -23,7 +30,14 @@ const BehaviourRegistry& game_registry() {
         AudioManager::register_class(r);
         EMP_Script::register_class(r);
         Zoom_Touch::register_class(r);
+        Bg_Enter::register_class(r);
+        Bgmove::register_class(r);
+        Click_fun::register_class(r);
+        Door_script::register_class(r);
         box_add::register_class(r);
+        Inventory_Script::register_class(r);
+        HitScript::register_class(r);
+        Object_Collect::register_class(r);
         MyScreenShot::register_class(r);
         NumberLock::register_class(r);
         return r;

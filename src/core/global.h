@@ -114,10 +114,10 @@ public:
     void bg_change_eff();
 
     // ---- inventory panel scrolling and item removal
-    void down_arw_fun() {}
-    void up_arw_fun() {}
-    void i_box_move_enab_fun() {}
-    void iobj_remove_fun(int remove_val) { (void)remove_val; }
+    void down_arw_fun();
+    void up_arw_fun();
+    void i_box_move_enab_fun();
+    void iobj_remove_fun(int remove_val);
 
     // ---- web portal ads
     void play_web_ad() {}

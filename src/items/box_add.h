@@ -1,19 +1,55 @@
 #pragma once
-// box_add: the inventory panel, a column of slots built from inv_arr.
+// box_add: the inventory panel, a column of slots built from inv_arr. Each
+// slot is a copy of the root's iBox template and shows the one child whose
+// index is its item number; Boxes' children stay in the order of inv_arr.
+#include <vector>
+
 #include "platform/behaviour.h"
+#include "platform/math.h"
 
 namespace lk {
 
 class BehaviourRegistry;
+class Global;
+class Node;
 
 class box_add : public BehaviourOf<box_add> {
 public:
     static constexpr const char* kClassName = "box_add";
 
+    // Slots are this far apart, newest at local y 0.
+    static constexpr float kSlotGap = 0.8f;
+
+    static lk::Global* global;
+    static void reset_class_state() { global = nullptr; }
+
+    void start() override;
+
     // Begins the add animation of a newly collected item.
-    void add_btn1() {}
+    void add_btn1();
+    void add_btn();
+    void add_fun();
+    void clk_enab_fun();
+    // Destroys one slot and closes the gap below it.
+    void i_remove(Node* remove_box);
+
+    // The slots under Boxes that are not on their way out this frame, in
+    // order: index i is the slot of inv_arr[i].
+    static std::vector<Node*> slots(const Node* boxes);
+    // Copies the template under Boxes (keeping its world rotation and scale)
+    // and places it at `local`. Null without a template or a column.
+    static Node* make_slot(Node* boxes, const Node* templ, Vec3 local);
+    // Shows child `item` of the slot and gives it the slot collider.
+    static Node* show_item(Node* slot, int item);
+    // A 0.5 x 0.5 trigger in the slot's units, unless the child has a collider.
+    static void give_slot_collider(Node* item);
+    // What i_remove does; callable without a panel behaviour in the scene.
+    static void remove_slot(Node* remove_box);
 
     static void register_class(BehaviourRegistry& reg);
+
+private:
+    lk::Global* root_global() const;
 };
 
 } // namespace lk

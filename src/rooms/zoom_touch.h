@@ -1,19 +1,48 @@
 #pragma once
-// Zoom_Touch: a hotspot in a room that opens its zoom view.
+// Zoom_Touch: a hotspot "zoom<N>" in a room. Releasing a press on it opens
+// the zoom view "zoom<N>" of the root's zoom container over its backdrop;
+// once the view's puzzle is solved the hotspot shows its solved look and no
+// longer opens.
+#include <vector>
+
 #include "platform/behaviour.h"
 
 namespace lk {
 
 class BehaviourRegistry;
+class Global;
+class Node;
 
 class Zoom_Touch : public BehaviourOf<Zoom_Touch> {
 public:
     static constexpr const char* kClassName = "Zoom_Touch";
 
-    // Closes the view after a solve and shows the hotspot's solved look.
-    void hide_show_fun() {}
+    // ---- scene settings
+    int zoom_num = 0;        // 0: taken from the name, "zoom12" is 12
+    int seen_var = 0;        // 0: zoom_num
+    int solve_zoom_var = 0;  // when that puzzle is solved the hotspot no longer opens
+    bool seen_var_activate = false;
+    std::vector<Node*> hide_arr; // hidden in the solved state
+    std::vector<Node*> show_arr; // shown in the solved state
+
+    // ---- class-wide
+    static float zoombg_scaleX; // Android backdrop x scale for ss_scale 1, from the first opening
+    static lk::Global* global;
+    static void reset_class_state();
+
+    void start() override;
+    void on_pointer_enter() override;
+    void on_pointer_exit() override;
+    void on_pointer_up() override;
+
+    // Closes the solved view and shows the solved hotspot.
+    void hide_show_fun();
 
     static void register_class(BehaviourRegistry& reg);
+
+private:
+    lk::Global* root_global() const;
+    void set_cursor(size_t index) const;
 };
 
 } // namespace lk

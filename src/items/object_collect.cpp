@@ -1,0 +1,233 @@
+#include "items/object_collect.h"
+
+#include <charconv>
+#include <string>
+
+#include "core/global.h"
+#include "core/save_data.h"
+#include "items/box_add.h"
+#include "platform/components.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+
+namespace lk {
+
+lk::Global* Object_Collect::global = nullptr;
+
+namespace {
+
+constexpr double kRemoveDelay = 1.0;
+constexpr float kFlightTime = 0.7f;
+constexpr int kMaxObject = static_cast<int>(SaveData::flag_count) - 1;
+
+// The number written from character `from` on, as int.Parse reads it:
+// blanks around it and a sign allowed, nothing else.
+bool parse_number(std::string_view s, int& out) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string after_prefix(const std::string& name) { return name.size() > 3 ? name.substr(3) : std::string(); }
+
+bool flag(const Global::Flags& arr, int k) { return k >= 0 && k <= kMaxObject && arr[static_cast<size_t>(k)]; }
+void set_flag(Global::Flags& arr, int k) {
+    if (k >= 0 && k <= kMaxObject) arr[static_cast<size_t>(k)] = true;
+}
+
+} // namespace
+
+int Object_Collect::number_of(std::string_view name) {
+    int k = 0;
+    if (name.size() <= 3 || !parse_number(name.substr(3), k)) return 0;
+    return k >= 1 && k <= kMaxObject ? k : 0;
+}
+
+void Object_Collect::awake() {
+    // The object is pressed on its collider; one that lacks it gets one the
+    // size of its picture.
+    Node* n = node();
+    if (n->get<BoxCollider>()) return;
+    if (auto* sprite = n->get<SpriteRenderer>()) {
+        auto* c = n->add<BoxCollider>();
+        c->size = sprite->unit_size();
+        c->offset = sprite->unit_center();
+    }
+}
+
+void Object_Collect::start() {
+    Node* n = node();
+    log().info("obj_start..." + after_prefix(n->name()));
+    global = n->root()->get<lk::Global>();
+    int k = number_of(n->name());
+    if (k == 0) return;
+    if (lk::Global::obj_arr[static_cast<size_t>(k)]) {
+        n->destroy();
+        return;
+    }
+    if (object_outside && !lk::Global::obj_eff_arr1[static_cast<size_t>(k)]) {
+        log().info("obj_enab");
+        lk::Global::obj_eff_arr1[static_cast<size_t>(k)] = true;
+        if (global) global->SaveGame();
+        appear();
+    }
+}
+
+void Object_Collect::appear() {
+    Node* n = node();
+    TweenManager& tm = world()->tweens();
+    float y0 = n->local_position().y;
+    Vec3 s0 = n->local_scale();
+    n->set_local_scale({0, 0, 0});
+
+    SequenceRef grow = tw::sequence(tm);
+    grow->append(tw::scale(n, {s0.x * 30 / 100, s0.y * 30 / 100, s0.z}, 0));
+    grow->append(tw::scale(n, s0, 0.7f));
+    grow->set_target(n);
+
+    if (auto* sprite = n->get<SpriteRenderer>()) {
+        SequenceRef fade = tw::sequence(tm);
+        fade->append(tw::fade(sprite, 0.4f, 0));
+        fade->append(tw::fade(sprite, 1, 0.4f));
+        fade->set_target(sprite);
+    }
+
+    SequenceRef drop = tw::sequence(tm);
+    drop->append(tw::local_move_y(n, y0 + 0.5f, 0));
+    drop->append(tw::local_move_y(n, y0, 0.4f));
+    drop->set_target(n);
+}
+
+void Object_Collect::on_pointer_down() { collect(); }
+
+void Object_Collect::collect() {
+    Node* n = node();
+    const std::string& name = n->name();
+    bool named = name.find("obj") != std::string::npos;
+    if (!named) return;
+    if (lk::Global::tween_val != 0 || !lk::Global::mouse_enabled) return;
+    if (!global) global = n->root()->get<lk::Global>();
+    int k = number_of(name);
+    // Without a number the object cannot join the inventory; taking the lock
+    // then would leave it taken for good.
+    if (!global || k == 0) return;
+
+    lk::Global::mouse_enabled = false;
+    lk::Global::tween_val = k;
+    global->obj_col_eff_fun(n);
+    set_flag(lk::Global::obj_arr, k);
+
+    if (iobj_remove == 0) {
+        n->destroy();
+    } else if (lk::Global::game_name == "teshara_jan3" && iobj_remove == 25) {
+        if (flag(lk::Global::obj_arr, 27) && flag(lk::Global::obj_arr, 28)) {
+            invoke("remove_obj_fn", kRemoveDelay);
+            n->set_active(false);
+        } else {
+            n->destroy();
+        }
+    } else {
+        // Hidden rather than destroyed so the timed call still runs.
+        invoke("remove_obj_fn", kRemoveDelay);
+        n->set_active(false);
+    }
+
+    Vec2 p = world()->input().pointer_world();
+    target = {p.x, p.y, 0};
+    Node* flight = global->tween_mc;
+    if (flight) {
+        flight->set_position(target);
+        if (Node* effect = flight->find_child("effect")) effect->set_active(true);
+    }
+    log().info(std::string("objjj...") + fmt_bool(named) + std::to_string(lk::Global::tween_val) +
+               fmt_bool(lk::Global::mouse_enabled));
+    if (flight) {
+        if (Node* pic = flight->child(lk::Global::tween_val)) pic->set_active(true);
+        tw::local_move(flight, lk::Global::ibox_pos, kFlightTime);
+    }
+    log().info("obj_click" + std::to_string(lk::Global::tween_val));
+    lk::Global::inv_arr.add(lk::Global::tween_val);
+    set_flag(lk::Global::obj_arr, lk::Global::tween_val);
+    global->Play_Sound("objtake_snd");
+    global->SaveGame();
+    if (global->box_add) {
+        global->box_add->add_btn1();
+    } else {
+        // No panel to end the collect: release what it took.
+        log().warning("no inventory panel (box_add) to show the collected item");
+        lk::Global::tween_val = 0;
+        lk::Global::mouse_enabled = true;
+    }
+}
+
+void Object_Collect::remove_obj_fn() {
+    log().info("ccccccccccccccccccccccccccccccc");
+    if (!global) global = node()->root()->get<lk::Global>();
+    if (global) global->iobj_remove_fun(iobj_remove);
+}
+
+void Object_Collect::register_class(BehaviourRegistry& reg) {
+    reg.add<Object_Collect>()
+        .summary("A collectible \"obj<k>\": one press puts item k into the inventory.")
+        .setting("object_outside", &Object_Collect::object_outside)
+        .setting("iobj_remove", &Object_Collect::iobj_remove)
+        .field("target", &Object_Collect::target)
+        .class_field("Global", &Object_Collect::global)
+        .op("remove_obj_fn", &Object_Collect::remove_obj_fn)
+        .reset(&Object_Collect::reset_class_state)
+        .check([](const Object_Collect& o, Findings& out) {
+            Node* self = o.node();
+            const std::string& name = self->name();
+            int k = number_of(name);
+            if (k == 0 || name.rfind("obj", 0) != 0)
+                out.push_back({self, "collectible \"" + name + "\" must be named \"obj<k>\" with k from 1 to " +
+                                         std::to_string(kMaxObject)});
+            if (o.iobj_remove < 0 || o.iobj_remove > kMaxObject)
+                out.push_back({self, "iobj_remove " + std::to_string(o.iobj_remove) + " is outside 0 to " +
+                                         std::to_string(kMaxObject)});
+            if (!self->get<BoxCollider>() && !self->get<SpriteRenderer>())
+                out.push_back({self, "collectible \"" + name + "\" has neither a collider nor a sprite to press"});
+            const lk::Global* g = self->root()->get<lk::Global>();
+            if (!g || k == 0) return;
+            const std::string num = std::to_string(k);
+            if (g->iBox && !g->iBox->child(k))
+                out.push_back({self, "the slot template \"" + g->iBox->name() + "\" has no child " + num +
+                                         " for this collectible"});
+            if (g->tween_mc) {
+                const Node* pic = g->tween_mc->child(k);
+                if (!pic || !(pic->get<SpriteRenderer>() || pic->get<UIImage>()))
+                    out.push_back({self, "the flight node \"" + g->tween_mc->name() + "\" has no picture child " +
+                                             num + " for this collectible"});
+            }
+        });
+    // What every collect uses, once for the scene when it has collectibles.
+    reg.add_scene_check([](const Node& root, Findings& out) {
+        bool any = false;
+        std::vector<const Node*> stack{&root};
+        while (!stack.empty() && !any) {
+            const Node* n = stack.back();
+            stack.pop_back();
+            any = n->get<Object_Collect>() != nullptr;
+            for (int i = 0; i < n->child_count(); ++i) stack.push_back(n->child(i));
+        }
+        if (!any) return;
+        const lk::Global* g = root.get<lk::Global>();
+        if (!g) {
+            out.push_back({&root, "the root has no Global for its collectibles"});
+            return;
+        }
+        if (!g->box_add) out.push_back({&root, "the root's box_add (the inventory panel) is not set"});
+        if (!g->tween_mc) out.push_back({&root, "the root's tween_mc (the collect flight node) is not set"});
+        else if (!g->tween_mc->find_child("effect"))
+            out.push_back({g->tween_mc, "the flight node has no child \"effect\""});
+    });
+}
+
+} // namespace lk

@@ -1,0 +1,108 @@
+#include "rooms/bg_enter.h"
+
+#include "core/global.h"
+#include "platform/registry.h"
+#include "rooms/room_numbers.h"
+#include "util/my_screenshot.h"
+
+namespace lk {
+
+Node* Bg_Enter::left_arw = nullptr;
+Node* Bg_Enter::right_arw = nullptr;
+Global* Bg_Enter::global = nullptr;
+
+void Bg_Enter::reset_class_state() {
+    left_arw = nullptr;
+    right_arw = nullptr;
+    global = nullptr;
+}
+
+namespace {
+
+void point_arrow(Node* arrow, int target, int rot) {
+    if (!arrow) return;
+    if (target != 0) {
+        arrow->set_active(true);
+        arrow->set_local_rotation({0, 0, static_cast<float>(rot)});
+    } else {
+        arrow->set_active(false);
+    }
+}
+
+// Each piece of a `seen_true` list, in order; `fn(piece)` per piece.
+template <class Fn>
+void each_piece(const std::string& list, Fn fn) {
+    std::size_t from = 0;
+    while (true) {
+        std::size_t comma = list.find(',', from);
+        fn(std::string_view(list).substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+}
+
+} // namespace
+
+void Bg_Enter::on_enable() {
+    global = node()->root()->get<Global>();
+    Node* canvas = rooms::canvas_of(global, node()->root());
+    left_arw = canvas->find("inventory/left_arw");
+    right_arw = canvas->find("inventory/right_arw");
+    if (left_arw) left_arw->set_local_scale({1, 1, 1});
+    if (right_arw) right_arw->set_local_scale({1, 1, 1});
+    Global::left_bg_num = left_bg_num;
+    Global::right_bg_num = right_bg_num;
+    point_arrow(left_arw, Global::left_bg_num, left_bg_rot);
+    point_arrow(right_arw, Global::right_bg_num, right_bg_rot);
+}
+
+void Bg_Enter::start() {
+    global = node()->root()->get<Global>();
+    if (seen_true.empty()) return;
+    each_piece(seen_true, [&](std::string_view piece) {
+        int k = 0;
+        // A piece that is no clue index is a scene fault (`latchkey check`); skip it.
+        if (!rooms::parse_decimal(piece, k) || !rooms::in_flag_range(k)) return;
+        rooms::set_flag(Global::seen_arr, k);
+        if (global) global->SaveGame();
+    });
+}
+
+void Bg_Enter::update() {
+    if (global && global->MyScreenShot) global->MyScreenShot->Capture();
+}
+
+void Bg_Enter::register_class(BehaviourRegistry& reg) {
+    reg.add<Bg_Enter>()
+        .summary("A room background: sets the HUD arrows when shown and marks its clues as seen.")
+        .setting("left_bg_num", &Bg_Enter::left_bg_num)
+        .setting("right_bg_num", &Bg_Enter::right_bg_num)
+        .setting("left_bg_rot", &Bg_Enter::left_bg_rot)
+        .setting("right_bg_rot", &Bg_Enter::right_bg_rot)
+        .setting("seen_true", &Bg_Enter::seen_true)
+        .class_field("left_arw", &Bg_Enter::left_arw)
+        .class_field("right_arw", &Bg_Enter::right_arw)
+        .class_field("Global", &Bg_Enter::global)
+        .reset(&Bg_Enter::reset_class_state)
+        .check([](const Bg_Enter& b, Findings& out) {
+            each_piece(b.seen_true, [&](std::string_view piece) {
+                if (b.seen_true.empty()) return;
+                int k = 0;
+                if (!rooms::parse_decimal(piece, k))
+                    out.push_back({b.node(), "seen_true: \"" + std::string(piece) + "\" is not a decimal integer"});
+                else if (!rooms::in_flag_range(k))
+                    out.push_back({b.node(), "seen_true: " + std::to_string(k) + " is outside 0 to 104"});
+            });
+            Node* root = b.node()->root();
+            Node* canvas = rooms::canvas_of(root->get<Global>(), root);
+            auto target = [&](const char* field, int n) {
+                if (n != 0 && !canvas->find(rooms::room_name(n)))
+                    out.push_back({b.node(), std::string(field) + " " + std::to_string(n) + ": there is no room \"" +
+                                                 rooms::room_name(n) + "\""});
+            };
+            target("left_bg_num", b.left_bg_num);
+            target("right_bg_num", b.right_bg_num);
+        });
+}
+
+} // namespace lk

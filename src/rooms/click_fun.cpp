@@ -1,0 +1,229 @@
+#include "rooms/click_fun.h"
+
+#include "ads/emp_script.h"
+#include "core/global.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/services/web_address.h"
+#include "platform/world.h"
+#include "puzzles/number_lock.h"
+#include "util/js_literal.h"
+
+namespace lk {
+
+using G = lk::Global;
+
+G* Click_fun::Global = nullptr;
+Vec3 Click_fun::temp_scale{0, 0, 0};
+int Click_fun::clk_enable = 0;
+
+void Click_fun::reset_class_state() {
+    Global = nullptr;
+    temp_scale = {0, 0, 0};
+    clk_enable = 0;
+}
+
+namespace {
+
+void set_shown(Node* base, const std::string& path, bool on) {
+    if (!base) return;
+    if (Node* n = base->find(path)) n->set_active(on);
+}
+
+// Whether `n` is still a node of the tree under `root`, without touching `n`
+// itself: a node held in the game state may have been destroyed since.
+bool in_tree(const Node* root, const Node* n) {
+    if (!root || !n) return false;
+    if (root == n) return true;
+    for (int i = 0; i < root->child_count(); ++i)
+        if (in_tree(root->child(i), n)) return true;
+    return false;
+}
+
+const Node* top_of(const Node* n) {
+    while (n->parent()) n = n->parent();
+    return n;
+}
+
+NumberLock* lock_of(const Node* n) { return n->parent() ? n->parent()->get<NumberLock>() : nullptr; }
+
+} // namespace
+
+void Click_fun::start() { Global = node()->root()->get<G>(); }
+
+// A button pressed in the same frame it was shown has not started yet.
+G* Click_fun::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+
+NumberLock* Click_fun::parent_lock() const { return lock_of(node()); }
+
+void Click_fun::on_pointer_down() {
+    log().info(std::string("click_fun") + fmt_bool(G::mouse_enabled));
+    if (clk_enable != 0 || !G::mouse_enabled) return;
+    Vec3 s = node()->local_scale();
+    temp_scale = s;
+    clk_enable = 1;
+    holding_ = true;
+    if (!parent_lock()) press_tween_ = tw::scale(node(), {s.x * 0.9f, s.y * 0.9f, s.z}, 0.1f);
+}
+
+void Click_fun::abandon_press(bool tween) {
+    clk_enable = 0;
+    if (parent_lock()) return;
+    if (press_tween_) press_tween_->kill();
+    if (tween) press_tween_ = tw::scale(node(), temp_scale, 0.1f);
+    else node()->set_local_scale(temp_scale);
+}
+
+void Click_fun::on_pointer_up() {
+    // Only the release of a press that took the click lock acts.
+    bool held = holding_;
+    holding_ = false;
+    if (!held || clk_enable != 1) return;
+    G* g = root_global();
+    // Another action took the input lock since the press (or there is no
+    // root to give it back): let go of the click lock so buttons keep working.
+    if (!G::mouse_enabled || !g) {
+        abandon_press(true);
+        return;
+    }
+    G::mouse_enabled = false;
+    if (!parent_lock()) {
+        if (press_tween_) press_tween_->kill();
+        press_tween_ = tw::scale(node(), temp_scale, 0.1f);
+    }
+    act(g);
+    g->invoke("mouse_enab_fun", 0.2);
+    invoke("clk_enab_fun", 0.2);
+    g->SaveGame();
+}
+
+// A button hidden while held never gets its release.
+void Click_fun::on_disable() {
+    if (!holding_) return;
+    holding_ = false;
+    abandon_press(false);
+}
+
+void Click_fun::clk_enab_fun() { clk_enable = 0; }
+
+void Click_fun::act(G* g) {
+    const std::string& name = node()->name();
+    PlatformKind kind = platform().kind;
+    bool web = kind == PlatformKind::Web;
+    if (name == "ipanel_down") {
+        g->Play_Sound("Clk_snd");
+        g->down_arw_fun();
+    } else if (name == "ipanel_up") {
+        g->Play_Sound("Clk_snd");
+        g->up_arw_fun();
+    } else if (NumberLock* lock = parent_lock()) {
+        lock->click_fun(node());
+    } else if (name == "zoom_close") {
+        g->Play_Sound("Clk_snd");
+        close_top_view(g);
+    } else if (name == "share") {
+        g->Play_Sound("Clk_snd");
+        if (g->EMP_Script) g->EMP_Script->Share_Game();
+    } else if (name == "Web_logo") {
+        open_address(world()->game().host("home_portal_address"), web);
+    } else if (name == "Android_link") {
+        open_address(g->android, web);
+    } else if (name == "Walkthrough") {
+        if (web) walkthrough_web(g);
+        else if (kind == PlatformKind::Android && g->EMP_Script) g->EMP_Script->ShowRewardedAds();
+    } else if (name == "sound") {
+        sound_switch();
+    }
+}
+
+void Click_fun::close_top_view(G* g) {
+    log().info(std::string("zoom_close") + fmt_bool(G::zoom));
+    Node* root = node()->root();
+    Node* canvas = g->Canvas ? g->Canvas : root;
+    Node* views = g->zoom_container;
+    std::string room = "Bg" + std::to_string(G::current_bg);
+    if (G::inner_open) {
+        if (G::zoom) {
+            set_shown(views, "zoom" + std::to_string(G::current_zoom), true);
+        } else {
+            set_shown(canvas, room, true);
+            set_shown(views, "bg", false);
+            set_shown(views, "zoom_close", false);
+        }
+        if (in_tree(root, G::current_inner_box)) G::current_inner_box->set_active(true);
+        set_shown(views, "inner" + std::to_string(G::current_inner_num), false);
+        G::inner_open = false;
+    } else {
+        G::zoom = false;
+        set_shown(canvas, room, true);
+        set_shown(views, "bg", false);
+        set_shown(views, "zoom_close", false);
+        set_shown(views, "zoom" + std::to_string(G::current_zoom), false);
+    }
+    set_shown(views, "ibg", false);
+}
+
+void Click_fun::walkthrough_web(G* g) {
+    const GameSettings& game = world()->game();
+    // A host the build leaves out matches no portal.
+    auto is = [](const std::string& host) { return !host.empty() && G::website_name == host; };
+    if (!is(game.host("home_portal_host")) && !is(game.host("home_portal_host2"))) {
+        log().info("w_ad_calling");
+        g->play_web_ad();
+    } else {
+        g->play_web_ad();
+        log().info("qvm_www");
+    }
+    open_address(g->walkthrough, true);
+}
+
+void Click_fun::sound_switch() {
+    Node* off = node()->find_child("off");
+    if (!off) return;
+    AudioOut* audio = platform().audio;
+    bool resume = off->active_self();
+    if (audio) audio->set_paused(!resume);
+    off->set_active(!resume);
+}
+
+void Click_fun::open_address(const std::string& address, bool new_tab) {
+    if (!is_web_address(address)) {
+        log().warning("address not opened (not http or https): " + js_string_literal(address));
+        return;
+    }
+    Platform& p = platform();
+    if (new_tab) {
+        if (p.host_page) p.host_page->eval_script("window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')");
+    } else if (p.url_opener) {
+        p.url_opener->open_url(address);
+    }
+}
+
+void Click_fun::register_class(BehaviourRegistry& reg) {
+    reg.add<Click_fun>()
+        .summary("A named button: close, scroll, sound, share, links, walkthrough, or a key of a number lock.")
+        .class_field("Global", &Click_fun::Global)
+        .class_field("temp_scale", &Click_fun::temp_scale)
+        .class_field("clk_enable", &Click_fun::clk_enable)
+        .op("clk_enab_fun", &Click_fun::clk_enab_fun)
+        .reset(&Click_fun::reset_class_state)
+        .check([](const Click_fun& b, Findings& out) {
+            const Node* n = b.node();
+            const std::string& name = n->name();
+            // Keys of a number lock go to the lock, except the scroll names.
+            if (lock_of(n) && name != "ipanel_down" && name != "ipanel_up") return;
+            const G* g = top_of(n)->get<G>();
+            if (name == "sound" && !n->find_child("off"))
+                out.push_back({n, "the sound button has no child \"off\""});
+            if (name == "zoom_close" && g && !g->zoom_container)
+                out.push_back({n, "the close button needs the root's zoom_container"});
+            if (name == "Android_link" && g && !is_web_address(g->android))
+                out.push_back({n, "Android_link opens the root's android address, which is not an http or https address"});
+            if (name == "Walkthrough" && g && !is_web_address(g->walkthrough))
+                out.push_back({n, "Walkthrough opens the root's walkthrough address, which is not an http or https address"});
+        });
+}
+
+} // namespace lk

@@ -1,0 +1,166 @@
+#include "rooms/door_script.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "core/global.h"
+#include "platform/components.h"
+#include "platform/node.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+
+namespace lk {
+
+using G = lk::Global;
+
+G* Door_script::Global = nullptr;
+
+void Door_script::reset_class_state() { Global = nullptr; }
+
+namespace {
+
+constexpr int kFlags = static_cast<int>(SaveData::flag_count);
+
+bool in_range(int v) { return v >= 0 && v < kFlags; }
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Four letters, then decimal digits ("door3").
+bool door_name_shape(std::string_view name) {
+    if (name.size() < 5) return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (!is_letter(name[i])) return false;
+    for (char c : name.substr(4))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The door number of a name; false also when it does not fit an int.
+bool number_in_name(std::string_view name, int& out) {
+    if (!door_name_shape(name)) return false;
+    std::string_view digits = name.substr(4);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+void show_child(Node* n, const char* name, bool on) {
+    if (Node* c = n->find_child(name)) c->set_active(on);
+}
+
+void set_all(const std::vector<Node*>& nodes, bool on) {
+    for (Node* n : nodes)
+        if (n) n->set_active(on);
+}
+
+} // namespace
+
+// Doors that start open never take the class-wide reference.
+G* Door_script::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+
+int Door_script::door_number() {
+    if (door_val == 0) {
+        int n = 0;
+        if (number_in_name(node()->name(), n)) door_val = n;
+    }
+    return in_range(door_val) ? door_val : -1;
+}
+
+void Door_script::hide_show_fun() {
+    show_child(node(), "panel", false);
+    show_child(node(), "object", true);
+    set_all(hide_arr, false);
+    set_all(show_arr, true);
+}
+
+void Door_script::start() {
+    Node* self = node();
+    int n = door_number();
+    bool open = n >= 0 && G::door_arr[static_cast<size_t>(n)];
+    if (open) {
+        hide_show_fun();
+    } else {
+        Global = self->root()->get<G>();
+        self->add<BoxCollider>();
+        show_child(self, "panel", true);
+        show_child(self, "object", false);
+    }
+    if (just_show) return;
+    if (just_skew) {
+        show_child(self, "top", true);
+        show_child(self, "bot", true);
+        return;
+    }
+    // A closed sliding door stands where the scene put it; an open one where it slid to.
+    if (moves() && open) {
+        Vec3 p = self->position();
+        self->set_position({moveX, moveY, p.z});
+    }
+}
+
+void Door_script::on_pointer_down() {
+    if (!G::zoom && zooming) return;
+    G* g = root_global();
+    if (saw_another_hint != 0 && in_range(saw_another_hint)) G::seen_arr[static_cast<size_t>(saw_another_hint)] = true;
+    if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
+    int n = door_number();
+    if (n < 0 || G::door_arr[static_cast<size_t>(n)]) return;
+    Node* self = node();
+    if (!move_clip) move_clip = self;
+    move_clip->set_active(true);
+    G::door_arr[static_cast<size_t>(n)] = true;
+    // Every collider, the one added at start too: an open door takes no more presses.
+    for (BoxCollider* c : self->get_all<BoxCollider>()) c->set_enabled(false);
+    if (g) {
+        g->SaveGame();
+        g->Play_Sound("Dooropen_snd");
+    }
+    if (!just_skew && just_show) {
+        hide_show_fun();
+    } else if (moves()) {
+        tw::move_x(self, moveX, 0.4f);
+        tw::move_y(self, moveY, 0.4f);
+    }
+    if (open_eff && g) g->open_eff_fun(self);
+    hide_show_fun();
+}
+
+void Door_script::register_class(BehaviourRegistry& reg) {
+    reg.add<Door_script>()
+        .summary("A door, cupboard or drawer that opens with one press and stays open.")
+        .setting("move_clip", &Door_script::move_clip)
+        .setting("just_show", &Door_script::just_show)
+        .setting("just_skew", &Door_script::just_skew)
+        .setting("moveX", &Door_script::moveX)
+        .setting("moveY", &Door_script::moveY)
+        .setting("zooming", &Door_script::zooming)
+        .setting("saw_another_hint", &Door_script::saw_another_hint)
+        .setting("iobj_remove", &Door_script::iobj_remove)
+        .setting("door_val", &Door_script::door_val)
+        .setting("open_eff", &Door_script::open_eff)
+        .setting("hide_arr", &Door_script::hide_arr)
+        .setting("show_arr", &Door_script::show_arr)
+        .class_field("Global", &Door_script::Global)
+        .op("hide_show_fun", &Door_script::hide_show_fun)
+        .reset(&Door_script::reset_class_state)
+        .check([](const Door_script& d, Findings& out) {
+            const Node* n = d.node();
+            auto range = [&](const char* what, int v) {
+                if (!in_range(v))
+                    out.push_back({n, std::string(what) + " " + std::to_string(v) + " is outside 0 to 104"});
+            };
+            const std::string& name = n->name();
+            int v = 0;
+            if (d.door_val != 0) range("door number", d.door_val);
+            else if (number_in_name(name, v)) range("door number", v);
+            else if (door_name_shape(name))
+                out.push_back({n, "door number " + name.substr(4) + " is outside 0 to 104"});
+            else
+                out.push_back({n, "door_val is 0 and the name \"" + name +
+                                      "\" is not four letters followed by a decimal number"});
+            range("saw_another_hint", d.saw_another_hint);
+            range("iobj_remove", d.iobj_remove);
+        });
+}
+
+} // namespace lk
