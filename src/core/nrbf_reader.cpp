@@ -216,7 +216,7 @@ private:
     }
 
     // ClassInfo and MemberTypeInfo, checked against `spec`. Returns the
-    // object id; `order[i]` is the spec index of the i-th member in the file.
+    // object id; `order[i]` is the index in the member table of the i-th member in the file.
     template <std::size_t N>
     std::int32_t read_class_head(const char* record, std::string_view class_name,
                                  const MemberSpec (&spec)[N], std::size_t (&order)[N]) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/autoplay.h"
+#include "scene_fixture.h"
 #include "backends/headless/headless_game.h"
 #include "core/game_registry.h"
 #include "core/global.h"
@@ -21,53 +21,15 @@
 namespace lk::test {
 namespace {
 
-class CollectScene : public ::testing::Test {
+class CollectScene : public SceneTest {
 protected:
-    std::filesystem::path save_dir;
-    std::unique_ptr<HeadlessGame> game;
-
-    void SetUp() override {
-        std::random_device rd;
-        save_dir = std::filesystem::temp_directory_path() / ("latchkey-collect-" + std::to_string(rd()));
-    }
-    void TearDown() override {
-        game.reset();
-        std::filesystem::remove_all(save_dir);
-    }
-
-    void run() {
-        game.reset();
-        HeadlessOptions o;
-        o.save_dir = save_dir.string();
-        game = std::make_unique<HeadlessGame>(game_registry(), o);
-        std::vector<SceneError> errors;
-        ASSERT_TRUE(game->load(std::string(LK_TEST_DATA) + "/items_panel", &errors))
-            << (errors.empty() ? "" : errors[0].format());
-        game->step(2);
-    }
-    void play() {
-        run();
-        script("click Title/Play_Page/Play\nframes 1");
-    }
-    // Resumes the saved game (one run has saved it).
-    void resume() {
-        run();
-        script("click Title/Play_Page/Resume\nframes 1");
-    }
+    CollectScene() : SceneTest("items_panel") {}
     void resume_with(const std::vector<int>& items) {
         run();
         Global::inv_arr = InvList();
         for (int v : items) Global::inv_arr.add(v);
         game->world().root()->get<Global>()->SaveGame();
         resume();
-    }
-    void script(const std::string& text) {
-        std::vector<ScriptLine> lines;
-        std::string error;
-        ASSERT_TRUE(parse_script(text, lines, error)) << error;
-        Autoplay play(*game, ".");
-        AutoplayResult r = play.run(lines);
-        EXPECT_TRUE(r.ok) << r.message;
     }
     Node* find(const char* path) { return game->world().find(path); }
     std::vector<int> shown() {
@@ -116,7 +78,7 @@ TEST_F(CollectScene, PressTakesTheObjectIntoTheInventoryAndSaves) {
         expect state mouse_enabled false
         frames 18
         expect state mouse_enabled true
-        expect saves 2  # counted from the start of the run: the first save and the collect
+        expect saves 0  # nothing more since the collect
     )");
     // An object whose scene gave it no collider got one from its picture.
     script(R"(

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/autoplay.h"
+#include "scene_fixture.h"
 #include "backends/headless/headless_game.h"
 #include "core/game_registry.h"
 #include "core/global.h"
@@ -22,36 +22,9 @@ namespace {
 
 // The items test scene: one room of targets, a zoom view with the final
 // target, six inner views and an inventory panel built from the save.
-class DragScene : public ::testing::Test {
+class DragScene : public SceneTest {
 protected:
-    std::filesystem::path save_dir;
-    std::unique_ptr<HeadlessGame> game;
-    std::unique_ptr<Autoplay> play;
-
-    void SetUp() override {
-        std::random_device rd;
-        save_dir = std::filesystem::temp_directory_path() / ("latchkey-items-use-" + std::to_string(rd()));
-    }
-    void TearDown() override {
-        play.reset();
-        game.reset();
-        std::filesystem::remove_all(save_dir);
-    }
-
-    // A fresh program start on the title screen.
-    void run() {
-        play.reset();
-        game.reset();
-        HeadlessOptions o;
-        o.save_dir = save_dir.string();
-        game = std::make_unique<HeadlessGame>(game_registry(), o);
-        std::vector<SceneError> errors;
-        ASSERT_TRUE(game->load(std::string(LK_TEST_DATA) + "/items_use", &errors))
-            << (errors.empty() ? "" : errors[0].format());
-        game->step(2);
-        play = std::make_unique<Autoplay>(*game, ".");
-    }
-
+    DragScene() : SceneTest("items_use") {}
     // Resumes a saved game whose inventory holds `items` after the four empty
     // entries, with the given hit flags set; the panel builds its slots.
     void resume_with(const std::vector<int>& items, const std::vector<int>& hits = {}) {
@@ -67,17 +40,6 @@ protected:
         script("expect saves " + std::to_string(game->platform().storage().write_count()));
         ASSERT_EQ(box_add::slots(node("inventory/Boxes")).size(), Global::inv_arr.size());
     }
-
-    // Runs autoplay lines; expectations carry on from the previous call.
-    void script(const std::string& text) {
-        std::vector<ScriptLine> lines;
-        std::string error;
-        ASSERT_TRUE(parse_script(text, lines, error)) << error;
-        AutoplayResult r = play->run(lines);
-        EXPECT_TRUE(r.ok) << r.message;
-    }
-
-    Node* node(const std::string& path) { return game->world().find(path); }
 
     // The item node of inventory entry i.
     std::string item(size_t i) { return "inventory/Boxes/#" + std::to_string(i) + "/" + std::to_string(Global::inv_arr[i]); }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/autoplay.h"
+#include "scene_fixture.h"
 #include "backends/headless/headless_game.h"
 #include "core/game_registry.h"
 #include "core/global.h"
@@ -21,35 +21,9 @@
 namespace lk::test {
 namespace {
 
-class TargetScene : public ::testing::Test {
+class TargetScene : public SceneTest {
 protected:
-    std::filesystem::path save_dir;
-    std::unique_ptr<HeadlessGame> game;
-    std::unique_ptr<Autoplay> play;
-
-    void SetUp() override {
-        std::random_device rd;
-        save_dir = std::filesystem::temp_directory_path() / ("latchkey-items-hit-" + std::to_string(rd()));
-    }
-    void TearDown() override {
-        play.reset();
-        game.reset();
-        std::filesystem::remove_all(save_dir);
-    }
-
-    void run() {
-        play.reset();
-        game.reset();
-        HeadlessOptions o;
-        o.save_dir = save_dir.string();
-        game = std::make_unique<HeadlessGame>(game_registry(), o);
-        std::vector<SceneError> errors;
-        ASSERT_TRUE(game->load(std::string(LK_TEST_DATA) + "/items_use", &errors))
-            << (errors.empty() ? "" : errors[0].format());
-        game->step(2);
-        play = std::make_unique<Autoplay>(*game, ".");
-    }
-
+    TargetScene() : SceneTest("items_use") {}
     // A new program start that resumes the save; `before` runs on the loaded
     // scene before the targets start (the room is still hidden).
     void resume(const std::function<void()>& before = {}) {
@@ -68,14 +42,6 @@ protected:
         for (int i : items) Global::inv_arr.add(i);
         game->world().root()->get<Global>()->SaveGame();
         resume(before);
-    }
-
-    void script(const std::string& text) {
-        std::vector<ScriptLine> lines;
-        std::string error;
-        ASSERT_TRUE(parse_script(text, lines, error)) << error;
-        AutoplayResult r = play->run(lines);
-        EXPECT_TRUE(r.ok) << r.message;
     }
 
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/autoplay.h"
+#include "scene_fixture.h"
 #include "backends/headless/headless_game.h"
 #include "core/game_registry.h"
 #include "core/global.h"
@@ -19,35 +19,9 @@
 namespace lk::test {
 namespace {
 
-class PanelScene : public ::testing::Test {
+class PanelScene : public SceneTest {
 protected:
-    std::filesystem::path save_dir;
-    std::unique_ptr<HeadlessGame> game;
-
-    void SetUp() override {
-        std::random_device rd;
-        save_dir = std::filesystem::temp_directory_path() / ("latchkey-panel-" + std::to_string(rd()));
-    }
-    void TearDown() override {
-        game.reset();
-        std::filesystem::remove_all(save_dir);
-    }
-
-    void run() {
-        game.reset();
-        HeadlessOptions o;
-        o.save_dir = save_dir.string();
-        game = std::make_unique<HeadlessGame>(game_registry(), o);
-        std::vector<SceneError> errors;
-        ASSERT_TRUE(game->load(std::string(LK_TEST_DATA) + "/items_panel", &errors))
-            << (errors.empty() ? "" : errors[0].format());
-        game->step(2);
-    }
-    // A new game, in the first room with the panel built.
-    void play() {
-        run();
-        script("click Title/Play_Page/Play\nframes 1");
-    }
+    PanelScene() : SceneTest("items_panel") {}
     // A resumed game whose saved inventory is `items`.
     void resume_with(const std::vector<int>& items) {
         run();
@@ -56,14 +30,6 @@ protected:
         game->world().root()->get<Global>()->SaveGame();
         run();
         script("click Title/Play_Page/Resume\nframes 1");
-    }
-    void script(const std::string& text) {
-        std::vector<ScriptLine> lines;
-        std::string error;
-        ASSERT_TRUE(parse_script(text, lines, error)) << error;
-        Autoplay play(*game, ".");
-        AutoplayResult r = play.run(lines);
-        EXPECT_TRUE(r.ok) << r.message;
     }
 
     Node* boxes() { return game->world().find("inventory/Boxes"); }

@@ -226,7 +226,7 @@ TEST_F(ClickFunScene, LinkButtonsOpenOnlyWebAddressesAndEscapeThemOnTheWeb) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + platform_kind_name(c.kind) + " " + c.android);
         start("buttons", c.kind);
-        global()->android = c.android;
+        global().android = c.android;
         script(std::string("click ") + c.button + "\n" + c.expect + "\nexpect saves 1");
         bool refused = std::string(c.expect).rfind("expect warning", 0) == 0;
         bool web = c.kind == PlatformKind::Web;
