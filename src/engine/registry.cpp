@@ -11,6 +11,17 @@ void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap
         if (s.remap) s.remap(b, map);
 }
 
+bool tree_has_behaviour(const Node& root, std::string_view class_name) {
+    std::vector<const Node*> stack{&root};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (n->behaviour(class_name)) return true;
+        for (int i = 0; i < n->child_count(); ++i) stack.push_back(n->child(i));
+    }
+    return false;
+}
+
 Findings check_scene(const BehaviourRegistry& reg, const Node& root) {
     Findings out;
     std::vector<const Node*> stack{&root};

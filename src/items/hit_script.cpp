@@ -14,15 +14,6 @@ namespace lk {
 
 namespace items {
 
-bool parse_number(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    int v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return false;
-    out = v;
-    return true;
-}
-
 bool in_tree(const Node* root, const Node* n) {
     if (!root || !n) return false;
     std::vector<const Node*> stack{root};

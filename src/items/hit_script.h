@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_numbers.h"
 #include "core/global.h"
 #include "platform/behaviour.h"
 
@@ -18,15 +19,11 @@ class Node;
 
 namespace items {
 
-// Hit indexes, item numbers and clue indexes index the 105-flag arrays.
-inline bool in_flag_range(int v) { return v >= 0 && v < static_cast<int>(SaveData::flag_count); }
-inline bool flag(const lk::Global::Flags& arr, int i) { return in_flag_range(i) && arr[static_cast<size_t>(i)]; }
-inline void set_flag(lk::Global::Flags& arr, int i) {
-    if (in_flag_range(i)) arr[static_cast<size_t>(i)] = true;
-}
-
-// A name that is a whole decimal number ("12"); false for anything else.
-bool parse_number(std::string_view s, int& out);
+using lk::flag;
+using lk::in_flag_range;
+using lk::set_flag;
+// A name that is a decimal number ("12").
+inline bool parse_number(std::string_view s, int& out) { return parse_game_int(s, out); }
 
 // Whether `n` is still a node under `root`, found without touching `n`: a
 // node kept between frames may have been destroyed since.

@@ -1,8 +1,8 @@
 #include "items/object_collect.h"
 
-#include <charconv>
 #include <string>
 
+#include "core/game_numbers.h"
 #include "core/global.h"
 #include "core/save_data.h"
 #include "items/box_add.h"
@@ -24,29 +24,13 @@ constexpr double kRemoveDelay = 1.0;
 constexpr float kFlightTime = 0.7f;
 constexpr int kMaxObject = static_cast<int>(SaveData::flag_count) - 1;
 
-// The number written from character `from` on, as int.Parse reads it:
-// blanks around it and a sign allowed, nothing else.
-bool parse_number(std::string_view s, int& out) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
 std::string after_prefix(const std::string& name) { return name.size() > 3 ? name.substr(3) : std::string(); }
-
-bool flag(const Global::Flags& arr, int k) { return k >= 0 && k <= kMaxObject && arr[static_cast<size_t>(k)]; }
-void set_flag(Global::Flags& arr, int k) {
-    if (k >= 0 && k <= kMaxObject) arr[static_cast<size_t>(k)] = true;
-}
 
 } // namespace
 
 int Object_Collect::number_of(std::string_view name) {
     int k = 0;
-    if (name.size() <= 3 || !parse_number(name.substr(3), k)) return 0;
+    if (name.size() <= 3 || !parse_game_int(name.substr(3), k)) return 0;
     return k >= 1 && k <= kMaxObject ? k : 0;
 }
 
@@ -209,15 +193,7 @@ void Object_Collect::register_class(BehaviourRegistry& reg) {
         });
     // What every collect uses, once for the scene when it has collectibles.
     reg.add_scene_check([](const Node& root, Findings& out) {
-        bool any = false;
-        std::vector<const Node*> stack{&root};
-        while (!stack.empty() && !any) {
-            const Node* n = stack.back();
-            stack.pop_back();
-            any = n->get<Object_Collect>() != nullptr;
-            for (int i = 0; i < n->child_count(); ++i) stack.push_back(n->child(i));
-        }
-        if (!any) return;
+        if (!tree_has_behaviour(root, Object_Collect::kClassName)) return;
         const lk::Global* g = root.get<lk::Global>();
         if (!g) {
             out.push_back({&root, "the root has no Global for its collectibles"});

@@ -204,6 +204,9 @@ private:
     std::vector<std::function<void(const Node&, Findings&)>> scene_checks_;
 };
 
+// Whether any node of the tree carries a behaviour of that class.
+bool tree_has_behaviour(const Node& root, std::string_view class_name);
+
 // Runs every check of the registry over a loaded scene tree.
 Findings check_scene(const BehaviourRegistry& reg, const Node& root);
 

@@ -195,15 +195,7 @@ void Zoom_Touch::register_class(BehaviourRegistry& reg) {
         });
     // The zoom container's fixed parts, once for the scene when it has hotspots.
     reg.add_scene_check([](const Node& root, Findings& out) {
-        bool any = false;
-        std::vector<const Node*> stack{&root};
-        while (!stack.empty() && !any) {
-            const Node* n = stack.back();
-            stack.pop_back();
-            any = n->get<Zoom_Touch>() != nullptr;
-            for (int i = 0; i < n->child_count(); ++i) stack.push_back(n->child(i));
-        }
-        if (!any) return;
+        if (!tree_has_behaviour(root, Zoom_Touch::kClassName)) return;
         const Global* g = root.get<Global>();
         if (!g || !g->zoom_container) {
             out.push_back({&root, "the root has no zoom_container for its hotspots"});
