@@ -132,6 +132,18 @@ bool Node::is_ancestor_of(const Node* other) const {
     return false;
 }
 
+bool Node::subtree_holds(const Node* n) const {
+    if (!n) return false;
+    std::vector<const Node*> stack{this};
+    while (!stack.empty()) {
+        const Node* at = stack.back();
+        stack.pop_back();
+        if (at == n) return true;
+        for (auto& c : at->children_) stack.push_back(c.get());
+    }
+    return false;
+}
+
 void Node::set_parent(Node* new_parent, bool keep_world) {
     if (!parent_ || !new_parent || new_parent == parent_ || new_parent == this || is_ancestor_of(new_parent))
         return;

@@ -14,17 +14,6 @@ namespace lk {
 
 namespace items {
 
-bool in_tree(const Node* root, const Node* n) {
-    if (!root || !n) return false;
-    std::vector<const Node*> stack{root};
-    while (!stack.empty()) {
-        const Node* at = stack.back();
-        stack.pop_back();
-        if (at == n) return true;
-        for (int i = 0; i < at->child_count(); ++i) stack.push_back(at->child(i));
-    }
-    return false;
-}
 
 void set_shown(Node* n, bool on) {
     if (n) n->set_active(on);
@@ -166,9 +155,9 @@ void HitScript::hide_show_fun() {
     // Listed nodes may have been destroyed since the scene was loaded (a
     // "panel" goes after its target completes): those are skipped.
     for (Node* n : hide_arr)
-        if (items::in_tree(root, n)) n->set_active(false);
+        if (root && root->subtree_holds(n)) n->set_active(false);
     for (Node* n : show_arr)
-        if (items::in_tree(root, n)) n->set_active(true);
+        if (root && root->subtree_holds(n)) n->set_active(true);
     if (Panel_Active) items::set_shown(node()->find_child("panel"), true);
 }
 

@@ -25,9 +25,6 @@ using lk::set_flag;
 // A name that is a decimal number ("12").
 inline bool parse_number(std::string_view s, int& out) { return parse_game_int(s, out); }
 
-// Whether `n` is still a node under `root`, found without touching `n`: a
-// node kept between frames may have been destroyed since.
-bool in_tree(const Node* root, const Node* n);
 
 // Shows or hides a node when it is there.
 void set_shown(Node* n, bool on);

@@ -133,7 +133,7 @@ void Inventory_Script::on_trigger_exit(Node& other) {
 }
 
 bool Inventory_Script::hit_node_alive() const {
-    if (!items::in_tree(node()->root(), hit_node)) return false;
+    if (!node()->root()->subtree_holds(hit_node)) return false;
     // The same address may hold a newer node; its components tell them apart.
     for (auto& c : hit_node->components())
         if (c->id() == hit_node_key) return true;

@@ -52,6 +52,9 @@ public:
     // Moves this node under another parent, keeping its world transform when asked.
     void set_parent(Node* new_parent, bool keep_world = true);
     bool is_ancestor_of(const Node* other) const;
+    // Whether `n` is this node or one below it, found without touching `n`,
+    // so a pointer kept between frames can be checked before it is used.
+    bool subtree_holds(const Node* n) const;
 
     // Transform: world = parent's world x translate x rotate(z) x scale.
     Vec3 local_position() const { return local_position_; }

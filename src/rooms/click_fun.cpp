@@ -32,16 +32,6 @@ void set_shown(Node* base, const std::string& path, bool on) {
     if (Node* n = base->find(path)) n->set_active(on);
 }
 
-// Whether `n` is still a node of the tree under `root`, without touching `n`
-// itself: a node held in the game state may have been destroyed since.
-bool in_tree(const Node* root, const Node* n) {
-    if (!root || !n) return false;
-    if (root == n) return true;
-    for (int i = 0; i < root->child_count(); ++i)
-        if (in_tree(root->child(i), n)) return true;
-    return false;
-}
-
 const Node* top_of(const Node* n) {
     while (n->parent()) n = n->parent();
     return n;
@@ -152,7 +142,7 @@ void Click_fun::close_top_view(G* g) {
             set_shown(views, "bg", false);
             set_shown(views, "zoom_close", false);
         }
-        if (in_tree(root, G::current_inner_box)) G::current_inner_box->set_active(true);
+        if (root && root->subtree_holds(G::current_inner_box)) G::current_inner_box->set_active(true);
         set_shown(views, "inner" + std::to_string(G::current_inner_num), false);
         G::inner_open = false;
     } else {
