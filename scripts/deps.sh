@@ -14,4 +14,6 @@ lk_need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev mono-mcs mono-runtime)
+LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev mono-mcs mono-runtime
+  pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libcurl4-openssl-dev fonts-dejavu-core
+  xvfb xauth xdotool imagemagick)

@@ -1,17 +1,65 @@
 #include <cstdio>
+#include <filesystem>
 
 #include "app/cli.h"
+#include "core/game_registry.h"
+#ifdef LK_HAVE_DESKTOP
+#include "backends/desktop/desktop_game.h"
+#endif
 
 namespace lk::cli {
 
-// The windowed player is a separate back end; until it is part of the
-// build, point at what works without a window.
-int cmd_play(const std::vector<std::string>&) {
+namespace {
+
+// The embedded demo when it is there, else the engine's core test scene;
+// looked up from the working folder, then from the source tree.
+std::string default_scene() {
+    namespace fs = std::filesystem;
+    for (const char* rel : {"scenes/demo", "tests/data/core"}) {
+        std::error_code ec;
+        if (fs::exists(fs::path(rel) / "scene.json", ec)) return rel;
+        fs::path in_tree = fs::path(LK_SOURCE_DIR) / rel;
+        if (fs::exists(in_tree / "scene.json", ec)) return in_tree.string();
+    }
+    return "scenes/demo";
+}
+
+void suggest_headless() {
     std::fprintf(stderr,
-                 "latchkey: this build has no window back end.\n"
-                 "  Run a scene with a script instead:  latchkey autoplay SCENE SCRIPT\n"
-                 "  Check a scene for faults:           latchkey check SCENE\n");
+                 "  Play it in a browser instead:       latchkey play --web   (coming with the web build)\n"
+                 "  Run a scene with a script:          latchkey autoplay SCENE SCRIPT\n"
+                 "  Render a frame to a picture:        latchkey shot SCENE OUT.png\n");
+}
+
+} // namespace
+
+int cmd_play(const std::vector<std::string>& args) {
+    HeadlessOptions options;
+    std::vector<std::string> pos;
+    std::string error;
+    if (!parse_run_options(args, options, pos, error) || pos.size() > 1) {
+        std::fprintf(stderr, "%s%susage: latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N]\n",
+                     error.c_str(), error.empty() ? "" : "\n");
+        return 2;
+    }
+    std::string scene = pos.empty() ? default_scene() : pos[0];
+#ifdef LK_HAVE_DESKTOP
+    DesktopOptions desktop;
+    desktop.kind = options.kind;
+    desktop.save_dir = options.save_dir;
+    desktop.seed = options.seed;
+    int rc = play_in_window(game_registry(), scene, desktop);
+    if (rc == kPlayNoDisplay) {
+        std::fprintf(stderr, "latchkey: there is no display to open a window on.\n");
+        suggest_headless();
+    }
+    return rc;
+#else
+    (void)scene;
+    std::fprintf(stderr, "latchkey: this build has no window back end.\n");
+    suggest_headless();
     return 2;
+#endif
 }
 
 } // namespace lk::cli

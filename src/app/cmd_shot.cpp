@@ -1,0 +1,81 @@
+#include "app/cmd_shot.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/cli.h"
+#include "backends/headless/autoplay.h"
+#include "core/game_registry.h"
+#ifdef LK_HAVE_DESKTOP
+#include "backends/desktop/shot.h"
+#endif
+
+namespace lk::cli {
+
+namespace {
+// Frames run before the script (or the shot), so start-up work has shown.
+constexpr int kSettleFrames = 3;
+}
+
+int cmd_shot(const std::vector<std::string>& args) {
+    HeadlessOptions options;
+    std::vector<std::string> rest, pos;
+    std::string error, script;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--script") {
+            if (i + 1 >= args.size()) { error = "--script needs a file"; break; }
+            script = args[++i];
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (!error.empty() || !parse_run_options(rest, options, pos, error) || pos.size() != 2) {
+        std::fprintf(stderr, "%s%susage: latchkey shot SCENE [--script SCRIPT] OUT.png [--as desktop|android|web] "
+                             "[--save-dir DIR] [--seed N] [--screen W H]\n",
+                     error.c_str(), error.empty() ? "" : "\n");
+        return 2;
+    }
+#ifdef LK_HAVE_DESKTOP
+    std::vector<ScriptLine> lines;
+    if (!script.empty()) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "latchkey: cannot read the script %s\n", script.c_str());
+            return 1;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!parse_script(text, lines, error)) {
+            std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    HeadlessGame game(game_registry(), options);
+    std::vector<SceneError> errors;
+    if (!game.load(pos[0], &errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.format().c_str());
+        return 1;
+    }
+    game.step(kSettleFrames);
+    if (!lines.empty()) {
+        Autoplay play(game, std::filesystem::path(script).parent_path().string());
+        AutoplayResult r = play.run(lines);
+        if (!r.ok) {
+            std::fprintf(stderr, "%s: %s\n", script.c_str(), r.message.c_str());
+            return 1;
+        }
+    }
+    MediaLibraries media;
+    if (!write_frame_png(game.world(), options.screen_w, options.screen_h, pos[1], &error)) {
+        std::fprintf(stderr, "latchkey: cannot write %s: %s\n", pos[1].c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+#else
+    (void)script;
+    std::fprintf(stderr, "latchkey: this build has no renderer (SDL2 was not found when it was built)\n");
+    return 2;
+#endif
+}
+
+} // namespace lk::cli

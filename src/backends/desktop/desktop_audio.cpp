@@ -1,0 +1,91 @@
+#include "backends/desktop/desktop_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+namespace lk {
+
+namespace {
+constexpr int kChannels = 32;
+}
+
+DesktopAudio::DesktopAudio() {
+    // A machine without a sound device still plays the game, silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "latchkey: no audio device (%s); playing silently\n", SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "latchkey: cannot open audio (%s); playing silently\n", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    open_ = true;
+    Mix_AllocateChannels(kChannels);
+    channels_.assign(kChannels, Channel{});
+}
+
+DesktopAudio::~DesktopAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [path, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int DesktopAudio::play(const std::string& clip, const std::string& name, float volume, float /*pitch*/, bool loop) {
+    if (!open_ || clip.empty()) return 0;
+    auto it = chunks_.find(clip);
+    if (it == chunks_.end()) {
+        Mix_Chunk* c = Mix_LoadWAV(clip.c_str());
+        if (!c) std::fprintf(stderr, "latchkey: cannot play the sound %s (%s)\n", name.c_str(), Mix_GetError());
+        it = chunks_.emplace(clip, c).first;
+    }
+    if (!it->second) return 0;
+    int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    if (ch < 0 || ch >= static_cast<int>(channels_.size())) return 0;
+    channels_[static_cast<size_t>(ch)] = {next_voice_, std::clamp(volume, 0.0f, 1.0f)};
+    apply_volume(ch);
+    if (paused_) Mix_Pause(ch);
+    return next_voice_++;
+}
+
+int DesktopAudio::channel_of(int voice) const {
+    if (voice <= 0) return -1;
+    for (size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].voice == voice) return static_cast<int>(i);
+    return -1;
+}
+
+void DesktopAudio::stop(int voice) {
+    int ch = channel_of(voice);
+    if (ch >= 0) Mix_HaltChannel(ch);
+}
+
+bool DesktopAudio::is_playing(int voice) {
+    int ch = channel_of(voice);
+    return ch >= 0 && Mix_Playing(ch);
+}
+
+void DesktopAudio::set_paused(bool paused) {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+void DesktopAudio::set_master_volume(float volume) {
+    master_ = std::clamp(volume, 0.0f, 1.0f);
+    for (size_t i = 0; i < channels_.size(); ++i) apply_volume(static_cast<int>(i));
+}
+
+void DesktopAudio::apply_volume(int channel) {
+    float v = channels_[static_cast<size_t>(channel)].volume * master_;
+    Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+} // namespace lk

@@ -1,0 +1,47 @@
+#pragma once
+// SDL2_mixer voices for the engine's sound sources. Clips are file paths,
+// decoded once and kept for the run.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SDL_mixer.h>
+
+#include "platform/services/audio_out.h"
+
+namespace lk {
+
+class DesktopAudio : public AudioOut {
+public:
+    DesktopAudio();
+    ~DesktopAudio() override;
+    DesktopAudio(const DesktopAudio&) = delete;
+    DesktopAudio& operator=(const DesktopAudio&) = delete;
+
+    bool available() const { return open_; }
+
+    int play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) override;
+    void stop(int voice) override;
+    bool is_playing(int voice) override;
+    void set_paused(bool paused) override;
+    bool paused() override { return paused_; }
+    void set_master_volume(float volume) override;
+    float master_volume() override { return master_; }
+
+private:
+    struct Channel {
+        int voice = 0;     // the voice this channel plays or last played
+        float volume = 1;  // the voice's own volume
+    };
+    int channel_of(int voice) const;
+    void apply_volume(int channel);
+
+    bool open_ = false;
+    bool paused_ = false;
+    float master_ = 1;
+    int next_voice_ = 1;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::vector<Channel> channels_;
+};
+
+} // namespace lk

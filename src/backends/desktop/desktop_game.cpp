@@ -1,0 +1,321 @@
+#include "backends/desktop/desktop_game.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <SDL.h>
+
+#include "backends/desktop/desktop_app.h"
+#include "backends/desktop/desktop_audio.h"
+#include "backends/desktop/desktop_http.h"
+#include "backends/desktop/desktop_url_opener.h"
+#include "backends/desktop/scene_renderer.h"
+#include "backends/desktop/shot.h"
+#include "backends/headless/headless_host_page.h"
+#include "backends/headless/headless_kit.h"
+#include "backends/headless/headless_web_view.h"
+#include "engine/scene_loader.h"
+#include "platform/draw_list.h"
+#include "platform/platform.h"
+#include "platform/services/file_storage.h"
+#include "platform/world.h"
+
+namespace fs = std::filesystem;
+
+namespace lk {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 5;   // after a stall, catch up this far and drop the rest
+constexpr double kReloadPoll = 0.5;    // seconds between checks of scene.json
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// The largest rectangle of the design aspect centred in the output.
+SDL_Rect letterbox(int out_w, int out_h, float design_w, float design_h) {
+    float aspect = design_w > 0 && design_h > 0 ? design_w / design_h : 800.0f / 480.0f;
+    int w = out_w, h = static_cast<int>(static_cast<float>(out_w) / aspect + 0.5f);
+    if (h > out_h) {
+        h = out_h;
+        w = static_cast<int>(static_cast<float>(out_h) * aspect + 0.5f);
+    }
+    w = std::max(1, w);
+    h = std::max(1, h);
+    return {(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+std::string scene_file_of(const std::string& path) {
+    fs::path p(path);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) p /= "scene.json";
+    return p.string();
+}
+
+fs::file_time_type mtime_of(const std::string& file) {
+    std::error_code ec;
+    auto t = fs::last_write_time(file, ec);
+    return ec ? fs::file_time_type{} : t;
+}
+
+// Every service of one run of the scene. A reload builds a new one, so no
+// callback of the old scene can reach the new world.
+struct Session {
+    Session(const GameSettings& game, const std::string& save_dir, std::function<TextureRef()> capture)
+        : storage(save_dir.empty() ? default_data_folder(game.app_id) : save_dir),
+          app(game.app_id, game.folder),
+          http(completions),
+          kit(completions),
+          web_view(completions),
+          screenshot(std::move(capture)) {}
+
+    Platform platform(PlatformKind kind) {
+        Platform p;
+        p.kind = kind;
+        p.storage = &storage;
+        p.url_opener = &url_opener;
+        p.app = &app;
+        p.http = &http;
+        p.host_page = &host_page;
+        p.kit = &kit;
+        p.web_view = &web_view;
+        p.screenshot = &screenshot;
+        p.audio = &audio;
+        p.completions = &completions;
+        return p;
+    }
+
+    CompletionQueue completions;
+    FileStorage storage;
+    DesktopUrlOpener url_opener;
+    DesktopApp app;
+    DesktopHttp http;
+    // The Android kit and the web page are simulated as on the headless back end.
+    HeadlessHostPage host_page;
+    HeadlessKit kit;
+    HeadlessWebView web_view;
+    DesktopScreenshot screenshot;
+    DesktopAudio audio;
+    std::unique_ptr<World> world; // last, so it goes first
+};
+
+class Player {
+public:
+    Player(const BehaviourRegistry& registry, std::string scene_path, DesktopOptions options)
+        : registry_(registry), scene_path_(std::move(scene_path)), scene_file_(scene_file_of(scene_path_)),
+          options_(std::move(options)) {}
+
+    ~Player() {
+        session_.reset();
+        renderer_.reset();
+        if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    int run();
+
+private:
+    bool open_window(const std::string& title);
+    bool start(bool first);
+    void handle(const SDL_Event& e, bool& running);
+    Vec2 to_game(int x, int y) const;
+    void update_area();
+    void draw();
+    TextureRef capture();
+
+    const BehaviourRegistry& registry_;
+    std::string scene_path_, scene_file_;
+    DesktopOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<Session> session_;
+    GameSettings game_;
+    fs::file_time_type scene_mtime_{};
+};
+
+bool Player::open_window(const std::string& title) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 480,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "latchkey: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 200, 120);
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                        SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_renderer_) {
+        std::fprintf(stderr, "latchkey: cannot draw in the window: %s\n", SDL_GetError());
+        return false;
+    }
+    renderer_ = std::make_unique<SceneRenderer>(sdl_renderer_, default_font_path());
+    return true;
+}
+
+// Loads the scene file and starts it in a fresh session; on a reload with
+// faults the running scene stays.
+bool Player::start(bool first) {
+    scene_mtime_ = mtime_of(scene_file_);
+    auto result = load_scene(scene_path_, registry_);
+    if (!result.ok()) {
+        for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
+        if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
+        return false;
+    }
+    game_ = result.scene->game;
+    if (first && !open_window("latchkey - " + game_.app_id)) return false;
+    session_.reset();
+    renderer_->clear_cache();
+    renderer_->set_folder(game_.folder);
+    session_ = std::make_unique<Session>(game_, options_.save_dir, [this] { return capture(); });
+    update_area();
+    session_->world = std::make_unique<World>(session_->platform(options_.kind));
+    session_->world->random().set_seed(options_.seed);
+    start_scene(*session_->world, std::move(*result.scene), registry_);
+    if (!first) std::fprintf(stderr, "latchkey: reloaded %s\n", scene_file_.c_str());
+    return true;
+}
+
+void Player::update_area() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+    session_->app.set_area(letterbox(w, h, game_.design_size.x, game_.design_size.y));
+}
+
+// Window coordinates to the game area's pixels (the camera's screen).
+Vec2 Player::to_game(int x, int y) const {
+    int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    SDL_GetRendererOutputSize(sdl_renderer_, &out_w, &out_h);
+    float sx = static_cast<float>(out_w) / static_cast<float>(std::max(1, win_w));
+    float sy = static_cast<float>(out_h) / static_cast<float>(std::max(1, win_h));
+    SDL_Rect a = session_->app.area();
+    return {static_cast<float>(x) * sx - static_cast<float>(a.x), static_cast<float>(y) * sy - static_cast<float>(a.y)};
+}
+
+void Player::handle(const SDL_Event& e, bool& running) {
+    Input& in = session_->world->input();
+    switch (e.type) {
+    case SDL_QUIT: running = false; break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) in.pointer_down(to_game(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) in.pointer_up(to_game(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEMOTION: in.pointer_move(to_game(e.motion.x, e.motion.y)); break;
+    case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+            in.key_down(Key::Escape);
+        break;
+    case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.key_up(Key::Escape);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_area();
+        break;
+    default: break;
+    }
+}
+
+void Player::draw() {
+    SDL_SetRenderTarget(sdl_renderer_, nullptr);
+    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_renderer_);
+    SDL_Rect area = session_->app.area();
+    SDL_RenderSetClipRect(sdl_renderer_, &area);
+    renderer_->draw(session_->world->draw_list(), session_->world->camera(), area);
+    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    SDL_RenderPresent(sdl_renderer_);
+}
+
+TextureRef Player::capture() {
+    SDL_Rect area = session_->app.area();
+    SDL_Texture* target = SDL_CreateTexture(sdl_renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+    if (!target) return nullptr;
+    auto tex = std::make_shared<Texture>();
+    tex->width = area.w;
+    tex->height = area.h;
+    tex->rgba.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h) * 4);
+    SDL_SetRenderTarget(sdl_renderer_, target);
+    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_renderer_);
+    renderer_->draw(session_->world->draw_list(), session_->world->camera(), SDL_Rect{0, 0, area.w, area.h});
+    bool ok = SDL_RenderReadPixels(sdl_renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->rgba.data(), area.w * 4) == 0;
+    SDL_SetRenderTarget(sdl_renderer_, nullptr);
+    SDL_DestroyTexture(target);
+    return ok ? tex : nullptr;
+}
+
+int Player::run() {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!start(true)) return kPlaySceneFaults;
+    bool running = true;
+    bool first_frame = true;
+    double acc = 0, since_poll = 0;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, running);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        acc += elapsed;
+        since_poll += elapsed;
+        int steps = 0;
+        // The first frame is stepped at once so the scene's start shows without waiting.
+        if (first_frame) acc = std::max(acc, kFrame);
+        while (acc >= kFrame && steps < kMaxStepsPerFrame) {
+            session_->world->tick(kFrame);
+            acc -= kFrame;
+            ++steps;
+        }
+        if (steps == kMaxStepsPerFrame) acc = 0;
+        if (session_->app.quit_requested()) break;
+        draw();
+        if (first_frame) {
+            first_frame = false;
+            if (env_set("LATCHKEY_REPORT_STARTUP"))
+                std::fprintf(stderr, "latchkey: first frame after %.1f ms\n",
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        if (since_poll >= kReloadPoll) {
+            since_poll = 0;
+            if (mtime_of(scene_file_) != scene_mtime_) start(false);
+        }
+        // Without vsync the loop would spin; sleep out the rest of the frame.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        if (spent < kFrame - 0.002) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000.0));
+    }
+    return kPlayOk;
+}
+
+} // namespace
+
+bool display_named() {
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+int play_in_window(const BehaviourRegistry& registry, const std::string& scene_path, const DesktopOptions& options) {
+    if (!display_named() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return kPlayNoDisplay;
+    int rc;
+    {
+        MediaLibraries media;
+        Player player(registry, scene_path, options);
+        rc = player.run();
+    }
+    SDL_Quit();
+    return rc;
+}
+
+} // namespace lk

@@ -1,0 +1,31 @@
+#pragma once
+// The window back end: one SDL window showing a scene, fed with real input,
+// stepped in fixed 1/60 s frames, reloaded when its scene.json changes.
+#include <cstdint>
+#include <string>
+
+#include "platform/services/platform_kind.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+
+struct DesktopOptions {
+    PlatformKind kind = PlatformKind::Desktop;
+    std::string save_dir;  // "" is the game's data folder
+    std::uint64_t seed = 1;
+};
+
+// Exit codes of play_in_window.
+constexpr int kPlayOk = 0;
+constexpr int kPlaySceneFaults = 1;
+constexpr int kPlayNoDisplay = 2;
+
+// True when a display server is named in the environment (X11 or Wayland),
+// or SDL is told explicitly which video driver to use.
+bool display_named();
+
+// Runs until the window closes or the game quits; errors go to stderr.
+int play_in_window(const BehaviourRegistry& registry, const std::string& scene_path, const DesktopOptions& options);
+
+} // namespace lk

@@ -1,0 +1,170 @@
+#include "backends/desktop/desktop_http.h"
+
+#include <curl/curl.h>
+
+#include <SDL_image.h>
+
+#include "backends/desktop/scene_renderer.h"
+#include "platform/services/web_address.h"
+
+namespace lk {
+
+namespace {
+
+constexpr size_t kMaxBody = 16u * 1024u * 1024u;
+
+struct Transfer {
+    std::string body;
+    bool too_large = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+size_t on_data(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > kMaxBody) {
+        t->too_large = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return *t->stopping ? 1 : 0; // non-zero aborts the transfer
+}
+
+TextureRef decode_image(const std::string& bytes, const std::string& url) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return nullptr;
+    auto tex = std::make_shared<Texture>();
+    tex->width = s->w;
+    tex->height = s->h;
+    tex->source = url;
+    tex->rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+        std::copy_n(row, static_cast<size_t>(s->w) * 4, tex->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4);
+    }
+    SDL_FreeSurface(s);
+    return tex;
+}
+
+} // namespace
+
+DesktopHttp::DesktopHttp(CompletionQueue& completions) : completions_(completions) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    worker_ = std::thread([this] { run(); });
+}
+
+DesktopHttp::~DesktopHttp() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+    curl_global_cleanup();
+}
+
+void DesktopHttp::get(const std::string& url, std::function<void(const HttpResponse&)> done) {
+    Job j;
+    j.url = url;
+    j.done = std::move(done);
+    enqueue(std::move(j));
+}
+
+void DesktopHttp::get_image(const std::string& url, std::function<void(TextureRef, const HttpResponse&)> done) {
+    Job j;
+    j.url = url;
+    j.image = true;
+    j.done_image = std::move(done);
+    enqueue(std::move(j));
+}
+
+void DesktopHttp::enqueue(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void DesktopHttp::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        HttpResponse r = fetch(job.url);
+        TextureRef tex;
+        if (job.image && r.error.empty()) {
+            tex = decode_image(r.body, job.url);
+            if (!tex) r.error = "not an image";
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (job.image)
+            completions_.post([done = std::move(job.done_image), tex, r] { done(tex, r); });
+        else
+            completions_.post([done = std::move(job.done), r] { done(r); });
+    }
+}
+
+HttpResponse DesktopHttp::fetch(const std::string& url) {
+    HttpResponse r;
+    if (!is_web_address(url)) {
+        r.network_error = true;
+        r.error = "not an http(s) address";
+        return r;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.network_error = true;
+        r.error = "cannot start a transfer";
+        return r;
+    }
+    Transfer t;
+    t.stopping = &stopping_;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // Redirects may not leave http(s), e.g. for file: or other schemes.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "latchkey/" LK_VERSION);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    r.status = static_cast<int>(status);
+    if (rc != CURLE_OK) {
+        r.network_error = status == 0;
+        r.error = t.too_large ? "answer too large" : curl_easy_strerror(rc);
+        return r;
+    }
+    r.body = std::move(t.body);
+    if (status < 200 || status >= 300) r.error = "HTTP " + std::to_string(status);
+    return r;
+}
+
+} // namespace lk

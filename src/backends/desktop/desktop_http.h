@@ -1,0 +1,47 @@
+#pragma once
+// HTTP GET with libcurl on one worker thread. Answers are posted to the
+// completion queue, so callbacks run on the game's thread during a frame.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/completion_queue.h"
+#include "platform/services/http.h"
+
+namespace lk {
+
+class DesktopHttp : public Http {
+public:
+    explicit DesktopHttp(CompletionQueue& completions);
+    // Abandons transfers in flight; their callbacks never run.
+    ~DesktopHttp() override;
+    DesktopHttp(const DesktopHttp&) = delete;
+    DesktopHttp& operator=(const DesktopHttp&) = delete;
+
+    void get(const std::string& url, std::function<void(const HttpResponse&)> done) override;
+    void get_image(const std::string& url, std::function<void(TextureRef, const HttpResponse&)> done) override;
+
+private:
+    struct Job {
+        std::string url;
+        bool image = false;
+        std::function<void(const HttpResponse&)> done;
+        std::function<void(TextureRef, const HttpResponse&)> done_image;
+    };
+    void run();
+    HttpResponse fetch(const std::string& url);
+    void enqueue(Job job);
+
+    CompletionQueue& completions_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
+};
+
+} // namespace lk
