@@ -10,7 +10,10 @@
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
 #include "items/object_collect.h"
+#include "puzzles/count_puzzle.h"
 #include "puzzles/number_lock.h"
+#include "puzzles/property.h"
+#include "puzzles/swap_puzzles.h"
 #include "rooms/bg_enter.h"
 #include "rooms/bgmove.h"
 #include "rooms/click_fun.h"
@@ -40,6 +43,12 @@ const BehaviourRegistry& game_registry() {
         Object_Collect::register_class(r);
         MyScreenShot::register_class(r);
         NumberLock::register_class(r);
+        Property::register_class(r);
+        count_puzzle::register_class(r);
+        Swap_Puzzle1::register_class(r);
+        Swap_Puzzle2::register_class(r);
+        Swap_Puzzle3::register_class(r);
+        Swap_Puzzle4::register_class(r);
         return r;
     }();
     return reg;

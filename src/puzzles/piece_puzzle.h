@@ -1,0 +1,179 @@
+#pragma once
+// The flow every puzzle shares, and the piece puzzles' common life.
+//
+// puzzle_flow: the clue gate, the solve steps and the open step, used by all
+// puzzle classes (the number lock and the rotation puzzle too).
+//
+// PiecePuzzleCore: a puzzle whose pieces are its direct children "b1".."bN".
+// It registers the pieces, picks them with the pointer, pulses the selected
+// one, exchanges two pieces, runs the check frame and resets the pieces when
+// its view closes. A class adds its fixed data and its test; variants
+// override the hooks below. Selection state is class-wide (one puzzle per
+// class), kept in a PieceClassState that PiecePuzzle<Self> owns per class.
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+#include "puzzles/puzzle_search.h"
+
+namespace lk {
+
+class Global;
+class Property;
+
+namespace puzzle_flow {
+
+constexpr double kCheckDelay = 0.3; // "check_fun" after an exchange starts
+constexpr double kOpenDelay = 0.3;  // "open_fun" after the solve steps
+
+// Passes when seen_val is 0 or the clue of the current zoom view is seen.
+bool clue_gate(int seen_val);
+
+struct SolveOptions {
+    std::string line = "sucesss";
+    bool take_input_lock = true;
+};
+
+// Marks the current view solved and saves, reveals another clue, uses up an
+// item, then calls `open_fun` on `self` after 0.3 s.
+void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt = {});
+
+// Closes the solved view through the root's Zoom_Touch and frees input.
+void open_step(Global* g);
+
+} // namespace puzzle_flow
+
+// Class-wide state of one piece puzzle class.
+struct PieceClassState {
+    Global* global = nullptr;
+    Node* current_target = nullptr;
+    std::vector<int> temp_arr;
+    bool move = true;
+    Node* mclip1 = nullptr;
+    Node* mclip2 = nullptr;
+    Vec2 temp_pos1{0, 0};
+    Vec2 temp_pos2{0, 0};
+    puzzle_search::AdjacencyTable main_arr; // empty for classes without an adjacency test
+    bool move_condition = true;
+    // The piece reset cancelled a due check_fun; moves are accepted again on the next opening.
+    bool check_cancelled = false;
+};
+
+class PiecePuzzleCore : public Behaviour {
+public:
+    PiecePuzzleCore() = default;
+    // A copy starts without a pulse of its own.
+    PiecePuzzleCore(const PiecePuzzleCore& o);
+
+    // ---- per-instance numbers, fixed by each class
+    int seen_val = 0;
+    int saw_another_hint = 0;
+    int iobj_remove = 0;
+    int total_objects = 0;
+    std::vector<int> ans_arr;
+    SequenceRef scale_Sequence;
+
+    void start() override;      // registration
+    void on_enable() override;
+    void on_disable() override; // piece reset
+    void update() override;     // pointer pick
+
+    virtual void click_fun();   // selection, then exchange
+    void check_fun();           // check frame
+    void open_fun();            // open step
+    void move_enab_fun();
+
+    Node* piece(int i) const;
+    static std::string piece_name(int i) { return "b" + std::to_string(i); }
+    // `val` of "b1".."bN" (0 for a piece that is missing).
+    puzzle_search::Arrangement piece_vals() const;
+    Global* root_global() const;
+
+    PieceClassState& class_state() const { return cs(); }
+    bool gives_every_piece_a_collider() const { return collider_for_every_piece(); }
+
+protected:
+    virtual PieceClassState& cs() const = 0;
+    // Registration: false gives a collider only to pieces that had no Property.
+    virtual bool collider_for_every_piece() const { return true; }
+    virtual void after_registration() {}
+    virtual bool uses_adjacency() const { return false; }
+    // The class's test over the pieces, with its log lines.
+    virtual bool run_test() = 0;
+    virtual void clear_after_check();
+    virtual void clear_after_reset();
+
+    void select(Node* target);
+    void exchange();
+    void stop_pulse();
+
+private:
+    bool was_held_ = false;
+};
+
+// Gives a piece puzzle class its class name, clone and class-wide state.
+template <class Self>
+class PiecePuzzle : public PiecePuzzleCore {
+public:
+    static inline PieceClassState state{};
+
+    PiecePuzzle() { type_key_ = detail::type_key_of<Self>(); }
+    PiecePuzzle(const PiecePuzzle& o) : PiecePuzzleCore(o) { type_key_ = detail::type_key_of<Self>(); }
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+    std::string_view type_name() const override { return Self::kClassName; }
+
+    static void reset_class_state() {
+        state = PieceClassState{};
+        state.main_arr = Self::adjacency();
+    }
+
+protected:
+    PieceClassState& cs() const override { return state; }
+};
+
+// What `latchkey check` reports for every piece puzzle: pieces "b1".."bN"
+// missing, without a sprite or left without a collider, the view's zoom
+// number and the class's clue and item numbers outside 0 to 104, and a
+// second puzzle of the same class.
+void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out);
+
+// Registers the shared fields and operations; the class adds what differs.
+template <class Self>
+ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string summary,
+                                         std::function<void(const Self&, Findings&)> extra_check = {}) {
+    using Op = void (Self::*)();
+    auto b = reg.add<Self>();
+    PieceClassState& s = Self::state;
+    b.summary(std::move(summary))
+        .class_field("current_target", &s.current_target)
+        .class_field("move", &s.move)
+        .class_field("mclip1", &s.mclip1)
+        .class_field("mclip2", &s.mclip2)
+        .class_field("temp_pos1", &s.temp_pos1)
+        .class_field("temp_pos2", &s.temp_pos2)
+        .template field<int>("seen_val", &Self::seen_val)
+        .template field<int>("saw_another_hint", &Self::saw_another_hint)
+        .template field<int>("iobj_remove", &Self::iobj_remove)
+        .template field<int>("total_objects", &Self::total_objects)
+        .template field<std::vector<int>>("ans_arr", &Self::ans_arr)
+        .op("click_fun", static_cast<Op>(&Self::click_fun))
+        .op("check_fun", static_cast<Op>(&Self::check_fun))
+        .op("open_fun", static_cast<Op>(&Self::open_fun))
+        .reset(&Self::reset_class_state)
+        .check([extra = std::move(extra_check)](const Self& p, Findings& out) {
+            check_piece_puzzle(p, out);
+            if (extra) extra(p, out);
+        });
+    if constexpr (Self::kHasAdjacency)
+        b.class_field("temp_arr", &s.temp_arr)
+            .class_field("main_arr", &s.main_arr)
+            .class_field("move_condition", &s.move_condition);
+    return b;
+}
+
+} // namespace lk

@@ -1,0 +1,50 @@
+#pragma once
+// Breadth-first search over a piece puzzle's moves: the fewest moves from an
+// arrangement to one that passes the puzzle's test. Puzzles whose data are
+// fixed use it to prove (in tests and in `latchkey check`) that their target
+// can be reached at all.
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace lk::puzzle_search {
+
+// Slot of each piece, piece "b1" first (the `val` of the pieces).
+using Arrangement = std::vector<int>;
+// Element k: the slots that slot k may exchange with; element 0 is unused.
+using AdjacencyTable = std::vector<std::vector<int>>;
+
+// Two pieces picked in this order (numbers from 1); their slots trade places.
+struct Move {
+    int first = 0;
+    int second = 0;
+    bool operator==(const Move&) const = default;
+};
+
+struct Result {
+    bool found = false;      // a passing arrangement was reached
+    bool exhausted = false;  // every reachable arrangement was visited (or the goal found)
+    int moves = -1;          // fewest moves when found
+    std::vector<Move> path;  // one shortest way there
+    std::size_t visited = 0;
+};
+
+using MovesFn = std::function<void(const Arrangement&, std::vector<Move>&)>;
+using PassesFn = std::function<bool(const Arrangement&)>;
+
+// "b<k>" in slot k.
+Arrangement home(int pieces);
+// The two pieces of the move exchange their slots.
+void apply(Arrangement& a, const Move& m);
+
+// Gives up (found and exhausted both false) after `max_states` arrangements.
+Result fewest_moves(const Arrangement& start, const MovesFn& moves, const PassesFn& passes,
+                    std::size_t max_states = 4'000'000);
+
+// Moves of a swap puzzle: any piece with any piece whose slot its slot lists.
+void swap_moves(const AdjacencyTable& table, const Arrangement& a, std::vector<Move>& out);
+
+// Whether slot a lists b exactly when b lists a, for slots 1 to n.
+bool symmetric(const AdjacencyTable& table, int n);
+
+} // namespace lk::puzzle_search
