@@ -21,15 +21,9 @@ int cmd_autoplay(const std::vector<std::string>& args) {
                      error.c_str(), error.empty() ? "" : "\n");
         return 2;
     }
-    std::ifstream in(pos[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "latchkey: cannot read the script %s\n", pos[1].c_str());
-        return 1;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<ScriptLine> lines;
-    if (!parse_script(text, lines, error)) {
-        std::fprintf(stderr, "%s: %s\n", pos[1].c_str(), error.c_str());
+    if (!load_script(pos[1], lines, error)) {
+        std::fprintf(stderr, "latchkey: %s\n", error.c_str());
         return 1;
     }
     HeadlessGame game(game_registry(), options);

@@ -38,17 +38,9 @@ int cmd_shot(const std::vector<std::string>& args) {
     }
 #ifdef LK_HAVE_DESKTOP
     std::vector<ScriptLine> lines;
-    if (!script.empty()) {
-        std::ifstream in(script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "latchkey: cannot read the script %s\n", script.c_str());
-            return 1;
-        }
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!parse_script(text, lines, error)) {
-            std::fprintf(stderr, "%s: %s\n", script.c_str(), error.c_str());
-            return 1;
-        }
+    if (!script.empty() && !load_script(script, lines, error)) {
+        std::fprintf(stderr, "latchkey: %s\n", error.c_str());
+        return 1;
     }
     HeadlessGame game(game_registry(), options);
     std::vector<SceneError> errors;

@@ -11,8 +11,11 @@
 #include "items/inventory_script.h"
 #include "items/object_collect.h"
 #include "puzzles/count_puzzle.h"
+#include "puzzles/empty_puzzles.h"
 #include "puzzles/number_lock.h"
 #include "puzzles/property.h"
+#include "puzzles/rot_puzzle.h"
+#include "puzzles/swap_empty.h"
 #include "puzzles/swap_puzzles.h"
 #include "rooms/bg_enter.h"
 #include "rooms/bgmove.h"
@@ -45,10 +48,14 @@ const BehaviourRegistry& game_registry() {
         NumberLock::register_class(r);
         Property::register_class(r);
         count_puzzle::register_class(r);
+        rot_puzzle::register_class(r);
         Swap_Puzzle1::register_class(r);
         Swap_Puzzle2::register_class(r);
         Swap_Puzzle3::register_class(r);
         Swap_Puzzle4::register_class(r);
+        empty1::register_class(r);
+        empty2::register_class(r);
+        swap_empty::register_class(r);
         return r;
     }();
     return reg;

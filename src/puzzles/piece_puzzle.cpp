@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/game_numbers.h"
 #include "core/global.h"
@@ -37,6 +38,18 @@ void open_step(Global* g) {
     }
     Global::mouse_enabled = true;
     Global::zoom = false;
+}
+
+int round_half_even(double v) {
+    double lo = std::floor(v);
+    double frac = v - lo;
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(lo, 2.0) != 0.0)) lo += 1.0;
+    return static_cast<int>(lo);
+}
+
+int turn_angle(double shown, double step) {
+    int a = round_half_even(shown + step);
+    return a >= 360 ? 0 : a;
 }
 
 } // namespace puzzle_flow
@@ -261,6 +274,15 @@ int count_class(const Node& n, std::string_view cls) {
 
 } // namespace
 
+void check_puzzle_view(const Node* self, const std::string& what, Findings& out) {
+    int zoom = 0;
+    bool numbered = false;
+    if (const Node* view = zoom_view_of(self, zoom, numbered); !view)
+        out.push_back({self, what + " must sit inside a zoom view \"zoom<n>\""});
+    else if (!numbered || !in_flag_range(zoom))
+        out.push_back({self, "the number of zoom view \"" + view->name() + "\" is outside 0 to 104"});
+}
+
 void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out) {
     const Node* self = p.node();
     auto find = [&](std::string m) { out.push_back({self, std::move(m)}); };
@@ -277,12 +299,7 @@ void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out) {
         if (!piece->get<BoxCollider>() && !gets_collider)
             find("piece \"" + name + "\" has a Property but no collider, so it cannot be picked");
     }
-    int zoom = 0;
-    bool numbered = false;
-    if (const Node* view = zoom_view_of(self, zoom, numbered); !view)
-        find("a piece puzzle must sit inside a zoom view \"zoom<n>\"");
-    else if (!numbered || !in_flag_range(zoom))
-        find("the number of zoom view \"" + view->name() + "\" is outside 0 to 104");
+    check_puzzle_view(self, "a piece puzzle", out);
     if (!in_flag_range(p.saw_another_hint))
         find("saw_another_hint " + std::to_string(p.saw_another_hint) + " is outside 0 to 104");
     if (!in_flag_range(p.iobj_remove)) find("iobj_remove " + std::to_string(p.iobj_remove) + " is outside 0 to 104");

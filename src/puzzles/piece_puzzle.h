@@ -44,7 +44,17 @@ void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remo
 // Closes the solved view through the root's Zoom_Touch and frees input.
 void open_step(Global* g);
 
+// A dial or key turned by `step` degrees from the angle it shows (world
+// rotation in [0, 360)): rounded half to even, 360 and above wrap to 0, a
+// negative result stays negative. The number lock and the rotation puzzle.
+int turn_angle(double shown, double step);
+int round_half_even(double v);
+
 } // namespace puzzle_flow
+
+// Reports a puzzle outside any zoom view "zoom<n>", or in one numbered
+// outside 0 to 104 (the index of its clue and solved flags).
+void check_puzzle_view(const Node* self, const std::string& what, Findings& out);
 
 // Class-wide state of one piece puzzle class.
 struct PieceClassState {

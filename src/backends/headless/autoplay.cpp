@@ -57,6 +57,20 @@ bool parse_script(const std::string& text, std::vector<ScriptLine>& out, std::st
     return true;
 }
 
+bool load_script(const std::string& path, std::vector<ScriptLine>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + path;
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!parse_script(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 bool parse_number(const std::string& s, double& out) {

@@ -20,6 +20,8 @@ struct ScriptLine {
 
 // Splits a script into commands; false with a message on a malformed line.
 bool parse_script(const std::string& text, std::vector<ScriptLine>& out, std::string& error);
+// Reads and splits a script file; the error names the file.
+bool load_script(const std::string& path, std::vector<ScriptLine>& out, std::string& error);
 
 struct AutoplayResult {
     bool ok = true;

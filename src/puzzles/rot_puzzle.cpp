@@ -1,0 +1,183 @@
+#include "puzzles/rot_puzzle.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/game_numbers.h"
+#include "core/global.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "puzzles/piece_puzzle.h"
+#include "puzzles/property.h"
+
+namespace lk {
+
+using G = lk::Global;
+
+G* rot_puzzle::Global = nullptr;
+float rot_puzzle::rot_angle = 45;
+bool rot_puzzle::clock_rot = false;
+bool rot_puzzle::rot_clk = true;
+std::string rot_puzzle::clk_str;
+
+void rot_puzzle::reset_class_state() {
+    Global = nullptr;
+    rot_angle = 45;
+    clock_rot = false;
+    rot_clk = true;
+    clk_str.clear();
+}
+
+G* rot_puzzle::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+
+void rot_puzzle::start() { Global = node()->root()->get<G>(); }
+
+void rot_puzzle::turn_dial_to(float degrees, float duration) {
+    if (!round_mc) return;
+    // A turn still running would fight the new one for the dial.
+    if (World* w = world()) w->tweens().kill_target(round_mc);
+    tw::rotate_z(round_mc, degrees, duration);
+}
+
+void rot_puzzle::rot_fun() {
+    if (!rot_clk || !round_mc) return;
+    rot_clk = false;
+    int a = puzzle_flow::turn_angle(round_mc->rotation_z(), clock_rot ? rot_angle : -rot_angle);
+    log().info("rottt" + std::to_string(a));
+    if (a == 135) {
+        log().info("111");
+        clock_rot = true;
+    } else if (a == 0) {
+        log().info("000");
+        clock_rot = false;
+    }
+    int at = round_mc->sibling_index();
+    if (at >= 0 && at < static_cast<int>(val_arr.size())) val_arr[static_cast<size_t>(at)] = a;
+    if (auto* prop = round_mc->get<Property>()) prop->val = a;
+    turn_dial_to(static_cast<float>(a), 0.2f);
+    cancel_invoke("move_enab_fun");
+    invoke("move_enab_fun", 0.2);
+}
+
+void rot_puzzle::ok_fun() {
+    rot_clk = false;
+    Property* prop = round_mc ? round_mc->get<Property>() : nullptr;
+    clk_str += std::to_string(prop ? prop->val : 0) + ",";
+    std::string begun = answer.substr(0, std::min(clk_str.size(), answer.size()));
+    log().info(clk_str + "..." + begun);
+    if (clk_str.size() <= answer.size() && begun == clk_str && puzzle_flow::clue_gate(seen_val)) {
+        if (clk_str.size() < answer.size()) {
+            // A step still turning frees the control when it ends, not now.
+            rot_clk = !is_invoking("move_enab_fun");
+            return;
+        }
+        // Solved: the control stays shut, also against a step's pending release.
+        cancel_invoke("move_enab_fun");
+        puzzle_flow::solve_steps(*this, root_global(), saw_another_hint, iobj_remove);
+        return;
+    }
+    clk_str.clear();
+    turn_dial_to(0.0f, 0.2f);
+    if (prop) prop->val = 0;
+    clock_rot = false;
+    cancel_invoke("move_enab_fun");
+    invoke("move_enab_fun", 0.2);
+}
+
+void rot_puzzle::move_enab_fun() { rot_clk = true; }
+
+void rot_puzzle::open_fun() { puzzle_flow::open_step(root_global()); }
+
+void rot_puzzle::on_disable() {
+    if (mclip && !G::inner_open) {
+        rot_clk = true;
+        clk_str.clear();
+        turn_dial_to(0.0f, 0.0f);
+    }
+    clock_rot = false;
+}
+
+std::vector<int> rot_puzzle::dial_path(int steps) {
+    std::vector<int> out;
+    int angle = 0;
+    bool up = false;
+    for (int i = 0; i < steps; ++i) {
+        double shown = angle < 0 ? angle + 360 : angle;
+        angle = puzzle_flow::turn_angle(shown, up ? rot_angle : -rot_angle);
+        if (angle == 135) up = true;
+        else if (angle == 0) up = false;
+        out.push_back(angle);
+    }
+    return out;
+}
+
+// ---- latchkey check -----------------------------------------------------------
+
+namespace {
+
+int count_class(const Node& n, std::string_view cls) {
+    int c = n.behaviour(cls) ? 1 : 0;
+    for (int i = 0; i < n.child_count(); ++i) c += count_class(*n.child(i), cls);
+    return c;
+}
+
+} // namespace
+
+void check_rot_puzzle(const rot_puzzle& p, Findings& out) {
+    const Node* self = p.node();
+    auto find = [&](std::string m) { out.push_back({self, std::move(m)}); };
+    check_puzzle_view(self, "a rotation puzzle", out);
+    if (!p.round_mc) find("round_mc is not set: the puzzle has no dial");
+    else {
+        if (!p.round_mc->get<Property>()) find("the dial \"" + p.round_mc->name() + "\" has no Property");
+        if (p.round_mc->sibling_index() > 3)
+            find("the dial \"" + p.round_mc->name() + "\" must be among the first four children of its parent");
+    }
+    if (int n = count_class(*const_cast<Node*>(self)->root(), rot_puzzle::kClassName); n > 1)
+        find("the scene holds " + std::to_string(n) + " rot_puzzle puzzles; the class serves one puzzle");
+
+    // The path is a cycle through every value it takes, so any order of them can be entered.
+    std::vector<int> path = rot_puzzle::dial_path(64);
+    std::set<int> can(path.begin(), path.end());
+    can.insert(0); // OK at rest
+    const std::string& a = p.answer;
+    if (a.empty() || a.back() != ',') {
+        find("answer \"" + a + "\" is not a list of angles each followed by \",\"");
+        return;
+    }
+    for (size_t from = 0; from < a.size();) {
+        size_t comma = a.find(',', from);
+        std::string v = a.substr(from, comma - from);
+        int n = 0;
+        if (!parse_game_int(v, n) || v != std::to_string(n) || !can.count(n))
+            find("answer value \"" + v + "\" is not an angle the dial's path produces");
+        from = comma + 1;
+    }
+}
+
+void rot_puzzle::register_class(BehaviourRegistry& reg) {
+    reg.add<rot_puzzle>()
+        .summary("Rotation puzzle: a dial turned in 45-degree steps; the angles entered with OK must spell the answer.")
+        .setting("answer", &rot_puzzle::answer)
+        .setting("mclip", &rot_puzzle::mclip)
+        .setting("round_mc", &rot_puzzle::round_mc)
+        .field("seen_val", &rot_puzzle::seen_val)
+        .field("saw_another_hint", &rot_puzzle::saw_another_hint)
+        .field("iobj_remove", &rot_puzzle::iobj_remove)
+        .field("val_arr", &rot_puzzle::val_arr)
+        .class_field("Global", &rot_puzzle::Global)
+        .class_field("rot_angle", &rot_puzzle::rot_angle)
+        .class_field("clock_rot", &rot_puzzle::clock_rot)
+        .class_field("rot_clk", &rot_puzzle::rot_clk)
+        .class_field("clk_str", &rot_puzzle::clk_str)
+        .op("rot_fun", &rot_puzzle::rot_fun)
+        .op("ok_fun", &rot_puzzle::ok_fun)
+        .op("move_enab_fun", &rot_puzzle::move_enab_fun)
+        .op("open_fun", &rot_puzzle::open_fun)
+        .reset(&rot_puzzle::reset_class_state)
+        .check(&check_rot_puzzle);
+}
+
+} // namespace lk
