@@ -45,15 +45,6 @@ int empty2::count(const puzzle_search::Arrangement& vals) {
     return count;
 }
 
-namespace {
-
-void set_order(Node* n, int order) {
-    if (!n) return;
-    if (auto* s = n->get<SpriteRenderer>()) s->order = order;
-}
-
-} // namespace
-
 template <class Self>
 void EmptyPuzzle<Self>::click_fun() {
     PieceClassState& s = this->cs();
@@ -72,7 +63,7 @@ void EmptyPuzzle<Self>::click_fun() {
     this->scale_Sequence->append(tw::scale(target, sc, 0.1f));
     this->scale_Sequence->set_auto_kill(false);
     s.current_target = nullptr;
-    set_order(target, p1->sort_order + 5);
+    this->set_piece_order(target, p1->sort_order + 5);
 
     Property* p2 = s.mclip2 ? s.mclip2->get<Property>() : nullptr; // the gap
     s.temp_arr = p1->val >= 0 && static_cast<size_t>(p1->val) < s.main_arr.size()
@@ -81,15 +72,7 @@ void EmptyPuzzle<Self>::click_fun() {
     bool listed = p2 && std::find(s.temp_arr.begin(), s.temp_arr.end(), p2->val) != s.temp_arr.end();
     // Without a gap piece there is nothing to slide into, whatever move_condition says.
     if (p2 && (listed || !s.move_condition)) {
-        if (g) g->Play_Sound("move_btn_snd");
-        Vec3 a = s.mclip1->local_position();
-        Vec3 b = s.mclip2->local_position();
-        s.temp_pos1 = {a.x, a.y};
-        s.temp_pos2 = {b.x, b.y};
-        tw::local_move(s.mclip1, {s.temp_pos2.x, s.temp_pos2.y, 0}, 0.2f);
-        tw::local_move(s.mclip2, {s.temp_pos1.x, s.temp_pos1.y, 0}, 0.2f);
-        set_order(s.mclip2, p1->sort_order + 5);
-        this->invoke("check_fun", puzzle_flow::kCheckDelay);
+        this->trade_places(g, *p1);
         return;
     }
     if (g) {

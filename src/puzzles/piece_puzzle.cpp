@@ -85,11 +85,6 @@ void add_fitted_collider(Node& n) {
     }
 }
 
-void set_order(Node* n, int order) {
-    if (!n) return;
-    if (auto* s = n->get<SpriteRenderer>()) s->order = order;
-}
-
 } // namespace
 
 void PiecePuzzleCore::start() {
@@ -150,7 +145,7 @@ void PiecePuzzleCore::select(Node* target) {
     scale_Sequence->append(tw::scale(target, sc, 0.5f));
     scale_Sequence->set_loops(-1, LoopType::Yoyo).set_auto_kill(false);
     s.current_target = nullptr;
-    set_order(target, target->get<Property>()->sort_order + 5);
+    set_piece_order(target, target->get<Property>()->sort_order + 5);
 }
 
 void PiecePuzzleCore::exchange() {
@@ -181,15 +176,25 @@ void PiecePuzzleCore::exchange() {
         }
     }
 
-    if (g) g->Play_Sound("move_btn_snd");
     s.move = false;
+    trade_places(g, *p1);
+}
+
+void PiecePuzzleCore::set_piece_order(Node* n, int order) {
+    if (!n) return;
+    if (auto* sprite = n->get<SpriteRenderer>()) sprite->order = order;
+}
+
+void PiecePuzzleCore::trade_places(Global* g, const Property& first) {
+    PieceClassState& s = cs();
+    if (g) g->Play_Sound("move_btn_snd");
     Vec3 a = s.mclip1->local_position();
     Vec3 b = s.mclip2->local_position();
     s.temp_pos1 = {a.x, a.y};
     s.temp_pos2 = {b.x, b.y};
     tw::local_move(s.mclip1, {s.temp_pos2.x, s.temp_pos2.y, 0}, 0.2f);
     tw::local_move(s.mclip2, {s.temp_pos1.x, s.temp_pos1.y, 0}, 0.2f);
-    set_order(s.mclip2, p1->sort_order + 5);
+    set_piece_order(s.mclip2, first.sort_order + 5);
     invoke("check_fun", puzzle_flow::kCheckDelay);
 }
 

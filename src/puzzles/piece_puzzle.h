@@ -119,6 +119,10 @@ protected:
     void select(Node* target);
     void exchange();
     void stop_pulse();
+    // The selected pieces trade places over 0.2 s with the second drawn
+    // above the first; the check comes when they have landed.
+    void trade_places(Global* g, const Property& first);
+    static void set_piece_order(Node* n, int order);
 
 private:
     bool was_held_ = false;

@@ -54,11 +54,6 @@ void swap_empty::after_registration() {
 
 namespace {
 
-void set_order(Node* n, int order) {
-    if (!n) return;
-    if (auto* s = n->get<SpriteRenderer>()) s->order = order;
-}
-
 void to_recorded_scale(Node* n) {
     if (!n) return;
     if (auto* p = n->get<Property>()) n->set_local_scale({p->scale.x, p->scale.y, 0});
@@ -94,15 +89,7 @@ void swap_empty::click_fun() {
                      : std::vector<int>{};
     bool listed = std::find(s.temp_arr.begin(), s.temp_arr.end(), pt->val) != s.temp_arr.end();
     if (listed || !s.move_condition) {
-        if (g) g->Play_Sound("move_btn_snd");
-        Vec3 a = s.mclip1->local_position();
-        Vec3 b = s.mclip2->local_position();
-        s.temp_pos1 = {a.x, a.y};
-        s.temp_pos2 = {b.x, b.y};
-        tw::local_move(s.mclip1, {s.temp_pos2.x, s.temp_pos2.y, 0}, 0.2f);
-        tw::local_move(s.mclip2, {s.temp_pos1.x, s.temp_pos1.y, 0}, 0.2f);
-        set_order(s.mclip2, p1->sort_order + 5);
-        invoke("check_fun", puzzle_flow::kCheckDelay);
+        this->trade_places(g, *p1);
         return;
     }
     if (g) {
