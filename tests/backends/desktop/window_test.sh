@@ -17,6 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The display stack (dbus, GL drivers) keeps allocations for the life of the
+# process; under LeakSanitizer those would fail a window run that is fine.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" &
 pid=$!
 win=$(timeout 20 xdotool search --sync --onlyvisible --name '^latchkey - com.example.title$' | head -n 1)
