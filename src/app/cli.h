@@ -14,6 +14,9 @@ namespace lk::cli {
 bool parse_run_options(const std::vector<std::string>& args, HeadlessOptions& options,
                        std::vector<std::string>& positional, std::string& error);
 
+// Loads and starts a scene on `game`; prints the scene's faults and returns false when it has any.
+bool load_or_report(HeadlessGame& game, const std::string& scene);
+
 int cmd_check(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);

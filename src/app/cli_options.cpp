@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/cli.h"
@@ -54,6 +55,13 @@ bool parse_run_options(const std::vector<std::string>& args, HeadlessOptions& op
         }
     }
     return true;
+}
+
+bool load_or_report(HeadlessGame& game, const std::string& scene) {
+    std::vector<SceneError> errors;
+    if (game.load(scene, &errors)) return true;
+    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.format().c_str());
+    return false;
 }
 
 } // namespace lk::cli

@@ -27,11 +27,7 @@ int cmd_autoplay(const std::vector<std::string>& args) {
         return 1;
     }
     HeadlessGame game(game_registry(), options);
-    std::vector<SceneError> errors;
-    if (!game.load(pos[0], &errors)) {
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.format().c_str());
-        return 1;
-    }
+    if (!load_or_report(game, pos[0])) return 1;
     Autoplay play(game, std::filesystem::path(pos[1]).parent_path().string());
     play.on_log([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     AutoplayResult r = play.run(lines);

@@ -43,11 +43,7 @@ int cmd_shot(const std::vector<std::string>& args) {
         return 1;
     }
     HeadlessGame game(game_registry(), options);
-    std::vector<SceneError> errors;
-    if (!game.load(pos[0], &errors)) {
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.format().c_str());
-        return 1;
-    }
+    if (!load_or_report(game, pos[0])) return 1;
     game.step(kSettleFrames);
     if (!lines.empty()) {
         Autoplay play(game, std::filesystem::path(script).parent_path().string());
