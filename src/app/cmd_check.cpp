@@ -5,6 +5,7 @@
 #include "core/game_registry.h"
 #include "engine/scene_loader.h"
 #include "platform/registry.h"
+#include "puzzles/piece_puzzle.h"
 
 namespace lk::cli {
 
@@ -22,15 +23,18 @@ int cmd_check(const std::vector<std::string>& args) {
     }
     LoadedScene& scene = *result.scene;
     Findings findings = check_scene(reg, *scene.root);
-    for (auto& f : findings) {
-        SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", f.message};
+    auto print = [&scene](const Finding& f, const char* prefix) {
+        SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", prefix + f.message};
         if (f.node) {
             if (e.node_path.empty()) e.node_path.assign(1, '.');
             if (auto it = scene.locations.find(f.node); it != scene.locations.end())
                 e.line = it->second.first, e.column = it->second.second;
         }
         std::printf("%s\n", e.format().c_str());
-    }
+    };
+    for (auto& f : findings) print(f, "");
+    // Puzzle figures are information, not faults.
+    for (auto& f : puzzle_notes(*scene.root)) print(f, "note: ");
     if (!findings.empty()) {
         std::printf("%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
         return 1;

@@ -100,10 +100,9 @@ template class EmptyPuzzle<empty2>;
 
 namespace {
 
-// Fixed data, so one search per class and run is enough.
 template <class P>
 void check_reachable(const P& p, Findings& out) {
-    static const puzzle_search::Result r = empty_solution<P>();
+    const puzzle_search::Result& r = P::solution();
     if (r.exhausted && !r.found)
         out.push_back({p.node(), std::string("no sequence of slides reaches a passing arrangement from the home one")});
 }

@@ -23,6 +23,9 @@ struct EmptyData {
     puzzle_search::AdjacencyTable main_arr; // element k: the slots from which slot k may slide into the gap
 };
 
+template <class P>
+puzzle_search::Result empty_solution();
+
 template <class Self>
 class EmptyPuzzle : public PiecePuzzle<Self> {
 public:
@@ -58,6 +61,12 @@ public:
             if (p != e && allowed(a[static_cast<size_t>(p - 1)], gap)) out.push_back({p, e});
     }
     static bool passes(const puzzle_search::Arrangement& vals) { return Self::count(vals) >= Self::kPassAt; }
+    // Fixed data, so one search per class and run is enough.
+    static const puzzle_search::Result& solution() {
+        static const puzzle_search::Result r = empty_solution<Self>();
+        return r;
+    }
+    const puzzle_search::Result* home_solution() const override { return &solution(); }
 
     void click_fun() override;
 

@@ -313,4 +313,22 @@ void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out) {
              " puzzles; a class serves one puzzle");
 }
 
+Findings puzzle_notes(const Node& root) {
+    Findings out;
+    auto visit = [&out](const Node& n, auto& self) -> void {
+        for (const PiecePuzzleCore* p : n.get_all<PiecePuzzleCore>()) {
+            const puzzle_search::Result* r = p->home_solution();
+            if (!r) continue;
+            if (r->found)
+                out.push_back({&n, "fewest moves from the home arrangement to a solve: " + std::to_string(r->moves)});
+            else if (!r->exhausted)
+                out.push_back({&n, "the search for the fewest moves to a solve gave up after " +
+                                       std::to_string(r->visited) + " arrangements"});
+        }
+        for (int i = 0; i < n.child_count(); ++i) self(*n.child(i), self);
+    };
+    visit(root, visit);
+    return out;
+}
+
 } // namespace lk

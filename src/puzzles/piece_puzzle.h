@@ -104,6 +104,9 @@ public:
 
     PieceClassState& class_state() const { return cs(); }
     bool gives_every_piece_a_collider() const { return collider_for_every_piece(); }
+    // The fewest moves from the home arrangement to a solve and one way there,
+    // for classes whose data fix it (searched once per class); none otherwise.
+    virtual const puzzle_search::Result* home_solution() const { return nullptr; }
 
 protected:
     virtual PieceClassState& cs() const = 0;
@@ -155,6 +158,11 @@ protected:
 // number and the class's clue and item numbers outside 0 to 104, and a
 // second puzzle of the same class.
 void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out);
+
+// Informational lines of `latchkey check`, not faults: for every piece puzzle
+// of the tree with a home solution, its fewest moves (or that the search gave
+// up). An unreachable target is a fault, reported by the class's check.
+Findings puzzle_notes(const Node& root);
 
 // Registers the shared fields and operations; the class adds what differs.
 template <class Self>

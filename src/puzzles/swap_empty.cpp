@@ -33,17 +33,109 @@ void swap_empty::moves(const puzzle_search::Arrangement& a, std::vector<puzzle_s
             if (allowed(a[static_cast<size_t>(p - 1)], a[static_cast<size_t>(e - 1)])) out.push_back({p, e});
 }
 
-int swap_empty::count(const puzzle_search::Arrangement& vals) {
-    // Slots that count, per pair of pieces ("b1" and "b2" first).
+const std::vector<int>& swap_empty::target_set(int i) {
+    // Per pair of pieces, "b1" and "b2" first.
     static const std::vector<int> sets[6] = {
         {1, 2, 3, 4, 5, 6, 7, 8, 11, 12}, {1, 4, 5, 6, 7, 8, 11, 12}, {4, 5, 7, 8, 11, 12}, {5, 7, 11, 12},
         {5, 7},                           {9, 10}};
+    static const std::vector<int> none;
+    return i >= 1 && i <= kMovable ? sets[(i - 1) / 2] : none;
+}
+
+int swap_empty::count(const puzzle_search::Arrangement& vals) {
     int count = 0;
     for (int i = 1; i <= kMovable && static_cast<size_t>(i) <= vals.size(); ++i) {
-        const auto& set = sets[(i - 1) / 2];
+        const auto& set = target_set(i);
         if (std::find(set.begin(), set.end(), vals[static_cast<size_t>(i - 1)]) != set.end()) ++count;
     }
     return count;
+}
+
+namespace {
+
+// The search runs on kinds: movable pieces with the same target set are
+// alike to the test, and the empty places are alike to the test and to the
+// move rule, so taking them as alike changes no distance.
+puzzle_search::Result search_solution() {
+    using namespace puzzle_search;
+    using SE = swap_empty;
+    std::vector<int> kind(SE::kPieces + 1, 0);
+    std::vector<const std::vector<int>*> sets;
+    for (int i = 1; i <= SE::kMovable; ++i) {
+        const std::vector<int>& set = SE::target_set(i);
+        auto same = std::find_if(sets.begin(), sets.end(), [&](const std::vector<int>* s) { return *s == set; });
+        kind[static_cast<size_t>(i)] = static_cast<int>(same - sets.begin()) + 1;
+        if (same == sets.end()) sets.push_back(&set);
+    }
+    Result r;
+    if (sets.size() > 7) return r; // more kinds than the search holds
+
+    // Home: "b<k>" in slot k.
+    Kinds start(SE::kPieces);
+    for (int k = 1; k <= SE::kPieces; ++k) start[static_cast<size_t>(k - 1)] = kind[static_cast<size_t>(k)];
+
+    // Goals: every placement of the movable pieces on distinct slots of their
+    // sets that the class's own test passes, the empty places on the rest.
+    std::vector<int> order;
+    for (int i = 1; i <= SE::kMovable; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](int a, int b) { return SE::target_set(a).size() < SE::target_set(b).size(); });
+    std::vector<Kinds> goals;
+    Arrangement vals(SE::kPieces, 0);
+    std::vector<bool> taken(SE::kPieces + 1, false);
+    auto place = [&](std::size_t at, auto& self) -> void {
+        if (at == order.size()) {
+            Arrangement a = vals;
+            int next = SE::kMovable + 1;
+            for (int slot = 1; slot <= SE::kPieces; ++slot)
+                if (!taken[static_cast<size_t>(slot)]) a[static_cast<size_t>(next++ - 1)] = slot;
+            if (!SE::passes(a)) return;
+            Kinds g(SE::kPieces, 0);
+            for (int i = 1; i <= SE::kMovable; ++i)
+                g[static_cast<size_t>(a[static_cast<size_t>(i - 1)] - 1)] = kind[static_cast<size_t>(i)];
+            if (std::find(goals.begin(), goals.end(), g) == goals.end()) goals.push_back(g);
+            return;
+        }
+        const int piece = order[at];
+        for (int slot : SE::target_set(piece)) {
+            if (slot < 1 || slot > SE::kPieces || taken[static_cast<size_t>(slot)]) continue;
+            taken[static_cast<size_t>(slot)] = true;
+            vals[static_cast<size_t>(piece - 1)] = slot;
+            self(at + 1, self);
+            taken[static_cast<size_t>(slot)] = false;
+        }
+    };
+    place(0, place);
+    if (goals.empty()) {
+        r.exhausted = true;
+        return r;
+    }
+
+    // Two pattern databases of three pairs each; this split gives the
+    // highest bound at home (74), and any split would give the same answer.
+    const std::vector<std::vector<int>> groups = {{kind[1], kind[3], kind[7]}, {kind[5], kind[9], kind[11]}};
+    SlideResult s = fewest_slides(SE::adjacency(), start, goals, groups);
+    r.found = s.found;
+    r.exhausted = s.exhausted;
+    r.visited = s.visited;
+    if (!s.found) return r;
+    // Back to presses: the piece in the slide's first slot, then the empty place in its second.
+    Arrangement a = home(SE::kPieces);
+    for (const Slide& step : s.path) {
+        auto at = [&](int slot) { return static_cast<int>(std::find(a.begin(), a.end(), slot) - a.begin()) + 1; };
+        Move m{at(step.from), at(step.to)};
+        r.path.push_back(m);
+        puzzle_search::apply(a, m);
+    }
+    r.moves = s.moves;
+    return r;
+}
+
+} // namespace
+
+const puzzle_search::Result& swap_empty::solution() {
+    static const puzzle_search::Result r = search_solution();
+    return r;
 }
 
 void swap_empty::after_registration() {
@@ -113,8 +205,14 @@ bool swap_empty::run_test() {
 void swap_empty::register_class(BehaviourRegistry& reg) {
     using Op = void (swap_empty::*)();
     register_piece_puzzle<swap_empty>(
-        reg, "Swap-with-empty puzzle: walk twelve pieces through six empty places on a ring with four arms until "
-             "they stand in pairs on their target slots.")
+        reg,
+        "Swap-with-empty puzzle: walk twelve pieces through six empty places on a ring with four arms until "
+        "they stand in pairs on their target slots.",
+        [](const swap_empty& p, Findings& out) {
+            const puzzle_search::Result& r = solution();
+            if (r.exhausted && !r.found)
+                out.push_back({p.node(), "the pieces cannot reach their target slots from the home arrangement"});
+        })
         .op("move_enab_fun", static_cast<Op>(&swap_empty::move_enab_fun));
 }
 

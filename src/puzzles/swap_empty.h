@@ -34,9 +34,15 @@ public:
     static bool allowed(int from, int to);
     // A movable piece, then the empty place it slides into.
     static void moves(const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out);
+    // Slots that count for piece "b<i>"; none for the empty places.
+    static const std::vector<int>& target_set(int i);
     // Pieces "b1".."b12" on a slot of their target set.
     static int count(const puzzle_search::Arrangement& vals);
     static bool passes(const puzzle_search::Arrangement& vals) { return count(vals) >= kMovable; }
+    // Fewest valid moves from home to a passing arrangement, with one way
+    // there as (movable piece, empty place) pairs; fixed data, searched once.
+    static const puzzle_search::Result& solution();
+    const puzzle_search::Result* home_solution() const override { return &solution(); }
 
     void click_fun() override;
 

@@ -30,10 +30,9 @@ const SwapData& Swap_Puzzle4::data() {
 
 namespace {
 
-// Fixed data, so one search per class and run is enough.
 template <class P>
 void check_reachable(const P& p, Findings& out) {
-    static const puzzle_search::Result r = swap_solution<P>();
+    const puzzle_search::Result& r = P::solution();
     if (r.exhausted && !r.found)
         out.push_back({p.node(), std::string("the pieces cannot reach their target slots from the home arrangement")});
 }

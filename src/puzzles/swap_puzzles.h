@@ -22,6 +22,9 @@ struct SwapData {
     puzzle_search::AdjacencyTable main_arr; // element k: the slots slot k may exchange with
 };
 
+template <class P>
+puzzle_search::Result swap_solution();
+
 template <class Self>
 class SwapPuzzle : public PiecePuzzle<Self> {
 public:
@@ -46,6 +49,12 @@ public:
         return count;
     }
     static bool passes(const puzzle_search::Arrangement& vals) { return matches(vals) >= Self::data().total_objects; }
+    // Fixed data, so one search per class and run is enough.
+    static const puzzle_search::Result& solution() {
+        static const puzzle_search::Result r = swap_solution<Self>();
+        return r;
+    }
+    const puzzle_search::Result* home_solution() const override { return &solution(); }
 
 protected:
     bool uses_adjacency() const override { return true; }

@@ -39,5 +39,32 @@ TEST(PuzzleCheck, ReportsPiecesViewsAndSecondPuzzlesOfAClass) {
     EXPECT_EQ(puzzle_findings("puzzles"), std::vector<std::string>{});
 }
 
+// The fewest-move figures `latchkey check` prints as notes, beside no fault.
+TEST(PuzzleCheck, NotesTheFewestMovesOfEachPuzzle) {
+    struct Case {
+        std::string folder;
+        std::vector<std::string> notes;
+    };
+    const std::string line = ": fewest moves from the home arrangement to a solve: ";
+    const Case cases[] = {
+        {"puzzles",
+         {"zoom_container/zoom11/puzzle" + line + "11", "zoom_container/zoom12/puzzle" + line + "7",
+          "zoom_container/zoom3/puzzle" + line + "7", "zoom_container/zoom8/puzzle" + line + "10"}},
+        {"puzzles_empty",
+         {"zoom_container/zoom4/puzzle" + line + "22", "zoom_container/zoom5/puzzle" + line + "78",
+          "zoom_container/zoom6/puzzle" + line + "14"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto result = load_scene(std::string(LK_TEST_DATA) + "/" + c.folder, game_registry());
+        ASSERT_TRUE(result.ok());
+        std::vector<std::string> got;
+        for (const Finding& f : puzzle_notes(*result.scene->root)) got.push_back(f.node->path() + ": " + f.message);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.notes);
+        EXPECT_EQ(puzzle_findings(c.folder), std::vector<std::string>{});
+    }
+}
+
 } // namespace
 } // namespace lk::test

@@ -1,4 +1,6 @@
 // swap_empty through real presses on the headless back end.
+#include <algorithm>
+
 #include "backends/headless/headless_app.h"
 #include "puzzles/property.h"
 #include "puzzles/swap_empty.h"
@@ -14,8 +16,38 @@ protected:
     SwapEmptyScene() : SceneTest("puzzles_empty") {}
     static std::string piece(int i) { return "zoom_container/zoom5/puzzle/b" + std::to_string(i); }
     void open() { script("click Bg1/zoom5"); }
+    void close() { script("click zoom_container/zoom_close\nwait 0.3"); }
     int val(int i) { return node(piece(i))->get<Property>()->val; }
+    // One valid move as a player makes it: select the piece unless it is
+    // still selected, press the empty place, wait for the check.
+    void play_move(const puzzle_search::Move& m, const std::string& wait = "0.35") {
+        std::string lines;
+        if (SE::state.mclip1 != node(piece(m.first))) lines += "click " + piece(m.first) + "\n";
+        script(lines + "click " + piece(m.second) + "\nwait " + wait);
+    }
 };
+
+// The fewest moves from home, found with the class's own table, move rule and
+// test: each step of the path is a move the game offers, and it ends passing.
+TEST(SwapEmptyData, FewestMovesFromHome) {
+    const puzzle_search::Result& r = SE::solution();
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.moves, 78);
+    ASSERT_EQ(r.path.size(), 78u);
+    puzzle_search::Arrangement a = puzzle_search::home(18);
+    std::vector<puzzle_search::Move> offered;
+    for (const puzzle_search::Move& m : r.path) {
+        offered.clear();
+        SE::moves(a, offered);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), m), offered.end()) << m.first << " -> " << m.second;
+        puzzle_search::apply(a, m);
+        if (&m != &r.path.back()) {
+            EXPECT_FALSE(SE::passes(a));
+        }
+    }
+    EXPECT_TRUE(SE::passes(a));
+    EXPECT_EQ(&SE::solution(), &r); // searched once
+}
 
 TEST(SwapEmptyData, TableAndTest) {
     EXPECT_TRUE(puzzle_search::symmetric(SE::adjacency(), 18));
@@ -116,6 +148,118 @@ TEST_F(SwapEmptyScene, WrongMoveKeepsTheSelectionAndPauses) {
     EXPECT_EQ(SE::state.mclip1, nullptr);
     EXPECT_EQ(node(piece(13))->get<Property>()->pro, 0);
     EXPECT_EQ(node(piece(12))->get<Property>()->pro, 1);
+}
+
+// Without the clue the passing arrangement only logs "hint_false"; presses go
+// on, and the next move runs the check again.
+TEST_F(SwapEmptyScene, PassingWithoutTheClueWaitsForIt) {
+    play();
+    open();
+    const auto& path = SE::solution().path;
+    for (const auto& m : path) play_move(m);
+    script(R"(
+        expect log "cnt...12"
+        expect log "hint_false"
+        expect no-log "sucesss"
+        expect state code_arr[5] false
+        expect state swap_empty.move true
+    )");
+    // The last piece steps back out, and in again: both checked, neither solves.
+    const puzzle_search::Move& last = path.back();
+    play_move({last.first, last.second});
+    play_move({last.first, last.second});
+    script(R"(
+        expect log "cnt...11"
+        expect log "cnt...12"
+        expect log "hint_false"
+        expect no-log "sucesss"
+    )");
+}
+
+// A full solve by presses: the clue is seen first in view 7, item 15 is held;
+// the solve uses it up and the view closes for good.
+TEST_F(SwapEmptyScene, SolvingAlongTheShortestPath) {
+    resume_with({15});
+    script(R"(
+        click Bg1/zoom7
+        expect state seen_arr[5] true
+        click zoom_container/zoom_close
+        wait 0.3
+    )");
+    open();
+    std::vector<puzzle_search::Move> path = SE::solution().path;
+    const puzzle_search::Move last = path.back();
+    path.pop_back();
+    for (const auto& m : path) play_move(m);
+    script("expect no-log \"sucesss\"\nexpect no-log \"hint_false\"");
+    int before = saves();
+    play_move(last, "0.3");
+    script(R"(
+        expect log "cnt...12"
+        expect log "sucesss"
+        expect state code_arr[5] true
+        expect state swap_empty.move false
+        expect state mouse_enabled false
+        expect state zoom true
+    )");
+    EXPECT_EQ(saves() - before, 2); // the solve, then the item's removal
+    EXPECT_LT(Global::inv_arr.index_of(15), 0);
+    script(R"(
+        wait 0.3
+        expect state zoom false
+        expect sound Dooropen_snd
+        expect inactive zoom_container/zoom5
+        expect active Bg1/zoom5/object
+        expect state mouse_enabled true
+    )");
+    EXPECT_EQ(SE::state.mclip1, nullptr);
+    for (int i = 1; i <= 18; ++i) EXPECT_EQ(val(i), i); // the view's reset on closing
+}
+
+// Closing the view while a move's check is due cancels that check; on the
+// next opening the pieces are home and moves are accepted again. A refused
+// move's pause still ends while the view is closed.
+TEST_F(SwapEmptyScene, ClosingDuringAMoveResetsAndReopensResponsive) {
+    play();
+    open();
+    script(R"(
+        click zoom_container/zoom5/puzzle/b6
+        click zoom_container/zoom5/puzzle/b16
+        expect state swap_empty.move false
+        click zoom_container/zoom_close
+        wait 0.6
+        expect no-log "ans...1,2,3,4,5,16,7,8,9,10,11,12,13,14,15,6,17,18,"
+        expect state swap_empty.move false
+    )");
+    for (int i = 1; i <= 18; ++i) EXPECT_EQ(val(i), i);
+    EXPECT_EQ(SE::state.mclip1, nullptr);
+    EXPECT_EQ(SE::state.mclip2, nullptr);
+    for (int i : {6, 16}) {
+        const Property* p = node(piece(i))->get<Property>();
+        EXPECT_EQ(node(piece(i))->local_position().x, p->position.x);
+        EXPECT_EQ(node(piece(i))->local_position().y, p->position.y);
+    }
+    open();
+    script(R"(
+        expect state swap_empty.move true
+        click zoom_container/zoom5/puzzle/b6
+        click zoom_container/zoom5/puzzle/b16
+        wait 0.35
+        expect log "ans...1,2,3,4,5,16,7,8,9,10,11,12,13,14,15,6,17,18,"
+        expect state swap_empty.move true
+    )");
+    // A refused move, then closing within its pause.
+    script(R"(
+        click zoom_container/zoom5/puzzle/b3
+        click zoom_container/zoom5/puzzle/b13
+        expect sound wrong_clk_snd
+        click zoom_container/zoom_close
+        wait 0.6
+        expect state swap_empty.move true
+    )");
+    open();
+    script("click zoom_container/zoom5/puzzle/b12\nclick zoom_container/zoom5/puzzle/b18\nwait 0.35");
+    EXPECT_EQ(val(12), 18);
 }
 
 } // namespace
