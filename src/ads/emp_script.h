@@ -1,27 +1,93 @@
 #pragma once
-// EMP_Script: the mobile ads behaviour — the kit's start-up, banners,
-// interstitials, the walkthrough offer and the quit dialog.
+// EMP_Script: the mobile ads behaviour — the kit's start-up, the banner, the
+// first and the end-screen interstitials, the walkthrough offer, the quit
+// dialog and sharing. Everything that talks to the kit runs on Android only;
+// the entry points test that themselves, except Share_Game and the end page's
+// helpers, whose callers only reach them on Android.
+#include <string>
+
 #include "platform/behaviour.h"
+#include "platform/texture.h"
 
 namespace lk {
 
 class BehaviourRegistry;
+class Global;
+class Node;
 
 class EMP_Script : public BehaviourOf<EMP_Script> {
 public:
     static constexpr const char* kClassName = "EMP_Script";
 
-    // Run by the root behaviour as soon as it is created.
-    void creation_step() {}
-    // Every frame on Android, from the root behaviour.
+    // Texts the player sees.
+    static constexpr const char* kSkipToast = "Please Watch a ad complete to see walkthrough";
+
+    // ---- scene setting
+    float Ita_Ad_Timer = 300; // inert: copied into Ad_Timer, read by nothing
+
+    // ---- class-wide
+    static bool ad_loaded_msg;
+    static std::string ad_msg;
+    static float Ad_Timer;
+    static bool ita_fst_ad; // the first interstitial of this run has been shown
+    static lk::Global* Global;
+    static void reset_class_state();
+
+    void awake() override;
+    void start() override;
+    void on_destroy() override;
+
+    // Looks up Global, copies the timer and starts the kit if it is not yet
+    // running. Run on creation and again by Global's creation hook.
+    void creation_step();
+
+    // Play or resume from the title screen.
+    void ShowBannerAds();
+    void ita_new_ad_call();
+    // Timed calls by name: 5 s after arming, 3 s after final_app_ita.
+    void first_ita_Ad();
+    void final_ita_Ad();
+    // The Android end page: shows the cover and schedules final_ita_Ad.
+    void final_app_ita();
+    void ShowInterestialAds();
+
+    // The walkthrough button on Android.
+    void ShowRewardedAds();
+    void OnAlertCompleteHandler(int buttonIndex);
+    void YoutubeAlertCompleteHandler(int buttonIndex);
+    void RV_Load();
+
+    // The back key.
+    void Quit_fun();
+    void QuitOnAlertCompleteHandler(int buttonIndex);
+
+    // Every frame on Android; no periodic interstitial exists, so no work.
     void ita_ad_call() {}
-    // The back key: asks whether to quit.
-    void Quit_fun() {}
-    void ShowBannerAds() {}
-    void Share_Game() {}
-    void ShowRewardedAds() {}
+
+    // ---- sharing and the store
+    void Share_Game();
+    // "https://<store host>/store/apps/details?id=<application identifier>"
+    std::string store_link() const;
+    // "<store host>/store/apps/developer?id=<developer name>", the end page's share message.
+    std::string developer_page_link() const;
+    // The store's rating prompt (end page).
+    void request_rating();
+    // Shares a captured screen with a message (end page); empty subject.
+    void share_screenshot(TextureRef image, const std::string& file_name, const std::string& message);
+
+    // ---- the rewarded outcome, shared with the HTML ad view
+    // "https://" + Global's youtube setting; empty when the scene has none.
+    std::string walkthrough_link() const;
+    // Opens walkthrough_link() (when it is a usable address).
+    void open_walkthrough();
+    // The short toast kSkipToast.
+    void show_skip_toast();
 
     static void register_class(BehaviourRegistry& reg);
+
+private:
+    Node* under_canvas(const char* path) const;
+    bool on_android() const;
 };
 
 } // namespace lk

@@ -1,12 +1,17 @@
 #include "core/game_registry.h"
 
+#include "ads/banner_script.h"
 #include "ads/emp_script.h"
+#include "ads/gd_ad.h"
+#include "ads/gd_main.h"
 #include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "core/title.h"
 #include "engine/probe.h"
+#include "items/android_complete.h"
 #include "items/box_add.h"
+#include "items/game_complete.h"
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
 #include "items/object_collect.h"
@@ -23,6 +28,8 @@
 #include "rooms/door_script.h"
 #include "rooms/zoom_touch.h"
 #include "util/my_screenshot.h"
+#include "util/particle_size_change.h"
+#include "util/simple_rectangle.h"
 
 namespace lk {
 
@@ -35,6 +42,9 @@ const BehaviourRegistry& game_registry() {
         Title::register_class(r);
         AudioManager::register_class(r);
         EMP_Script::register_class(r);
+        GD_Main::register_class(r);
+        GD_AD::register_class(r);
+        Banner_Script::register_class(r);
         Zoom_Touch::register_class(r);
         Bg_Enter::register_class(r);
         Bgmove::register_class(r);
@@ -44,7 +54,11 @@ const BehaviourRegistry& game_registry() {
         Inventory_Script::register_class(r);
         HitScript::register_class(r);
         Object_Collect::register_class(r);
+        AndroidComplete::register_class(r);
+        GameComplete::register_class(r);
         MyScreenShot::register_class(r);
+        SimpleRectangle::register_class(r);
+        particle_size_change::register_class(r);
         NumberLock::register_class(r);
         Property::register_class(r);
         count_puzzle::register_class(r);

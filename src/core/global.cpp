@@ -146,7 +146,8 @@ void Global::start() {
     if (Node* title = under_canvas("Title")) title->set_active(true);
     if (testing)
         if (Node* test = under_canvas("Title/Test_Btn")) test->set_active(true);
-    // 11: the web build's ad-controller fetch starts here.
+    // 11: the web build's ad-controller fetch.
+    if (p.kind == PlatformKind::Web) ad_controller_fetch(0);
 }
 
 void Global::update() {
@@ -226,5 +227,17 @@ void Global::test_fun(const std::string& zoomnum, bool clue, int remove, int hin
     }
     testing_mc->set_active(true);
 }
+
+// ---- web portal ads: the logic is in src/ads/web_ad_controller.cpp
+void Global::play_web_ad() { web_ads::play_web_ad(*this); }
+void Global::skip_adfun() {
+    if (platform().kind == PlatformKind::Web) play_web_ad();
+}
+void Global::gd_ads_calling() { web_ads::gd_ads_calling(*this); }
+void Global::vexa_call(const std::string& domain) { web_ads::vexa_call(*this, domain); }
+void Global::skip_ad_alert_show() { web_ads::skip_ad_alert_show(*this); }
+void Global::ad_alert_hide() { web_ads::ad_alert_hide(*this); }
+void Global::ad_controller_fetch(int attempt) { web_ads::start_fetch(*this, attempt); }
+// ---- end of web portal ads
 
 } // namespace lk

@@ -5,11 +5,14 @@
 // lock's release and the debug overlay. Saving is in global_save.cpp.
 #include <array>
 #include <string>
+#include <vector>
 
+#include "ads/web_ad_controller.h"
 #include "core/inv_list.h"
 #include "core/save_data.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
+#include "util/life_token.h"
 
 namespace lk {
 
@@ -119,8 +122,27 @@ public:
     void i_box_move_enab_fun();
     void iobj_remove_fun(int remove_val);
 
-    // ---- web portal ads
-    void play_web_ad() {}
+    // ---- web portal ads (src/ads/web_ad_controller.cpp)
+    using WebNames = lk::WebNames;
+    std::vector<WebNames> web_names; // the ad-controller file; set only by an answered fetch
+    void play_web_ad();
+    void skip_adfun();
+    void gd_ads_calling();
+    void vexa_call(const std::string& domain);
+    void skip_ad_alert_show();
+    void ad_alert_hide();
+    // The start-up fetch of the ad-controller file: attempt 0, then 1 once.
+    void ad_controller_fetch(int attempt);
+    const LifeToken& web_token() const { return web_token_; }
+    // ---- end of web portal ads
+
+    // ---- mobile ads: the rewarded ad's outcome, Android only (src/ads/emp_script.cpp)
+    // Subscribed to the kit's events exactly while this behaviour is enabled.
+    void on_enable() override;
+    void on_disable() override;
+    void RewardedAdCompletedHandler(const std::string& network, const std::string& placement);
+    void RewardedAdSkippedHandler(const std::string& network, const std::string& placement);
+    // ---- end of mobile ads
 
     static void register_class(BehaviourRegistry& reg);
 
@@ -132,6 +154,8 @@ private:
     // it was (or there was nothing to keep), so a fresh save may replace it.
     bool keep_damaged_save();
     Node* under_canvas(const char* path) const;
+    LifeToken web_token_; // web portal ads: pending fetches end with this root
+    int rewarded_subscription_ = 0; // mobile ads: the kit's id while subscribed, 0 when not
 };
 
 } // namespace lk

@@ -95,12 +95,23 @@ void Global::register_class(BehaviourRegistry& reg) {
         .op("ResetData", &Global::ResetData)
         .op("Play_Sound", &Global::Play_Sound)
         .op("Stop_Sound", &Global::Stop_Sound)
+        // web portal ads
         .op("play_web_ad", &Global::play_web_ad)
+        .op("skip_adfun", &Global::skip_adfun)
+        .op("gd_ads_calling", &Global::gd_ads_calling)
+        .op("vexa_call", &Global::vexa_call)
+        .op("skip_ad_alert_show", &Global::skip_ad_alert_show)
+        .op("ad_alert_hide", &Global::ad_alert_hide)
         .op("bg_change_eff", &Global::bg_change_eff)
         .op("down_arw_fun", &Global::down_arw_fun)
         .op("up_arw_fun", &Global::up_arw_fun)
         .op("i_box_move_enab_fun", &Global::i_box_move_enab_fun)
         .op("iobj_remove_fun", &Global::iobj_remove_fun)
+        // mobile ads: the kit's rewarded-ad events, also callable with [network, placement]
+        .op_with("RewardedAdCompletedHandler",
+                 [](Global& g, const json&, ReadContext&) { g.RewardedAdCompletedHandler("", ""); })
+        .op_with("RewardedAdSkippedHandler",
+                 [](Global& g, const json&, ReadContext&) { g.RewardedAdSkippedHandler("", ""); })
         .reset(&Global::reset_class_state);
 }
 

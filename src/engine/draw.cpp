@@ -97,6 +97,7 @@ DrawList World::draw_list() {
     std::stable_sort(out.items.begin(), out.items.end(), [](const DrawItem& a, const DrawItem& b) {
         return a.order != b.order ? a.order < b.order : a.tree_index < b.tree_index;
     });
+    gui_.append_draw_items(camera_, out); // over everything
     return out;
 }
 

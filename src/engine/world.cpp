@@ -2,6 +2,7 @@
 //   1. game time advances by dt
 //   2. pending starts, in the order the behaviours were enabled
 //   3. input: hover exit/enter, press, drag, release (to the pressed node), keys
+//      (the immediate-mode GUI then takes the pointer as it stands)
 //   4. trigger contacts, from the overlaps as they stand after input
 //   5. update of every active, enabled, started behaviour in tree order
 //   6. timed calls that are due (due order, ties in scheduling order); calls
@@ -199,6 +200,7 @@ void World::tick(double dt) {
     rebuild_caches();
     run_starts();
     route_input();
+    gui_.begin_frame(input_);
     update_contacts();
     run_updates();
     run_timers();

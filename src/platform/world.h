@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/game_settings.h"
+#include "platform/gui.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -52,6 +53,7 @@ public:
     Log& log() { return log_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
+    Gui& gui() { return gui_; } // immediate-mode controls of this frame
     TweenManager& tweens() { return *tweens_; }
     Platform& platform() { return platform_; }
     Camera& camera() { return camera_; }
@@ -125,6 +127,7 @@ private:
     Log log_;
     Random random_;
     Input input_;
+    Gui gui_;
     Camera camera_;
     std::unique_ptr<TweenManager> tweens_;
     const BehaviourRegistry* registry_ = nullptr;

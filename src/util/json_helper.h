@@ -18,11 +18,22 @@ namespace lk::JsonHelper {
 
 template <class T>
 std::optional<std::vector<T>> GetArray(std::string_view json) {
+    // The parser takes a NUL byte for the end of the text, so `[...]}\0`
+    // would pass as the whole wrapper; valid JSON never holds a raw NUL.
+    if (json.find('\0') != std::string_view::npos) return std::nullopt;
     std::string wrapped;
     wrapped.reserve(json.size() + 9);
     wrapped.append("{\"data\":").append(json).append("}");
-    nlohmann::json doc = nlohmann::json::parse(wrapped, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    // A body such as `[],"data":[...]` would turn the wrapper into an object
+    // with two "data" keys, the last one winning: count the wrapper's keys so
+    // only a body that is one value on its own gets through.
+    int wrapper_keys = 0;
+    auto count_keys = [&wrapper_keys](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if (depth == 1 && event == nlohmann::json::parse_event_t::key) ++wrapper_keys;
+        return true;
+    };
+    nlohmann::json doc = nlohmann::json::parse(wrapped, count_keys, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object() || wrapper_keys != 1) return std::nullopt;
     auto data = doc.find("data");
     if (data == doc.end() || !data->is_array()) return std::nullopt;
     std::vector<T> out;

@@ -1,8 +1,15 @@
 #include "backends/headless/headless_kit.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lk {
+
+namespace {
+// What the simulated kit reports as the source of a rewarded ad.
+constexpr const char* kNetwork = "simulated";
+constexpr const char* kPlacement = "DefaultRewardedVideo";
+} // namespace
 
 void HeadlessKit::show_interstitial() {
     if (!interstitial_loaded_) return;
@@ -27,17 +34,30 @@ void HeadlessKit::hide_banner() {
     events_.push_back({"banner_hide", ""});
 }
 
-void HeadlessKit::show_dialog(const std::string& title, const std::string& message,
+bool HeadlessKit::show_dialog(const std::string& title, const std::string& message,
                               const std::string& button0, const std::string& button1,
                               std::function<void(int button)> done) {
-    if (no_popup_) return;
+    if (no_popup_) return false;
     events_.push_back({"dialog", title});
     dialogs_.push_back({title, message, button0, button1, std::move(done)});
+    return true;
 }
 
-void HeadlessKit::share_image(TextureRef image, const std::string& text) {
+void HeadlessKit::share_image(TextureRef image, const std::string& text, const std::string& file_name,
+                              const std::string& /*subject*/) {
     shared_images_.push_back(std::move(image));
+    shared_image_names_.push_back(file_name);
     events_.push_back({"share", text});
+}
+
+int HeadlessKit::subscribe_rewarded(RewardedHandler completed, RewardedHandler skipped) {
+    int id = next_subscription_++;
+    subscribers_.push_back({id, std::move(completed), std::move(skipped)});
+    return id;
+}
+
+void HeadlessKit::unsubscribe_rewarded(int id) {
+    std::erase_if(subscribers_, [id](const Subscriber& s) { return s.id == id; });
 }
 
 bool HeadlessKit::answer_dialog(int button) {
@@ -56,6 +76,14 @@ bool HeadlessKit::finish_rewarded(bool completed) {
     completions_.post([this, completed] {
         auto listener = rewarded_listener_;
         if (listener) listener(completed);
+        auto subscribers = subscribers_;
+        for (auto& s : subscribers) {
+            // One that another handler unsubscribed meanwhile hears nothing more.
+            if (std::none_of(subscribers_.begin(), subscribers_.end(), [&](const Subscriber& c) { return c.id == s.id; }))
+                continue;
+            auto& handler = completed ? s.completed : s.skipped;
+            if (handler) handler(kNetwork, kPlacement);
+        }
     });
     return true;
 }

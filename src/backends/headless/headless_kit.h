@@ -27,7 +27,11 @@ class HeadlessKit : public MobileKit {
 public:
     explicit HeadlessKit(CompletionQueue& completions) : completions_(completions) {}
 
-    void init() override { initialized_ = true; }
+    void init() override {
+        initialized_ = true;
+        ++init_calls_;
+    }
+    bool initialized() const override { return initialized_; }
     bool interstitial_loaded() override { return interstitial_loaded_; }
     void load_interstitial() override { ++interstitial_loads_; }
     void show_interstitial() override;
@@ -37,13 +41,16 @@ public:
     void set_rewarded_listener(std::function<void(bool completed)> listener) override {
         rewarded_listener_ = std::move(listener);
     }
+    int subscribe_rewarded(RewardedHandler completed, RewardedHandler skipped) override;
+    void unsubscribe_rewarded(int id) override;
     void show_banner() override;
     void hide_banner() override;
-    void show_dialog(const std::string& title, const std::string& message, const std::string& button0,
+    bool show_dialog(const std::string& title, const std::string& message, const std::string& button0,
                      const std::string& button1, std::function<void(int button)> done) override;
     void show_toast(const std::string& text) override { events_.push_back({"toast", text}); }
     void share_text(const std::string& text) override { events_.push_back({"share", text}); }
-    void share_image(TextureRef image, const std::string& text) override;
+    void share_image(TextureRef image, const std::string& text, const std::string& file_name = "",
+                     const std::string& subject = "") override;
     void request_review() override { events_.push_back({"review", ""}); }
 
     // Test controls. A shown ad is used up and must be loaded again.
@@ -56,7 +63,10 @@ public:
     // Dialogs are then not shown at all: nothing is recorded and nothing calls back.
     void set_no_popup(bool no_popup) { no_popup_ = no_popup; }
 
-    bool initialized() const { return initialized_; }
+    int init_calls() const { return init_calls_; }
+    int rewarded_subscribers() const { return static_cast<int>(subscribers_.size()); }
+    // Names the shared images were given, in the order of shared_images().
+    const std::vector<std::string>& shared_image_names() const { return shared_image_names_; }
     int interstitial_loads() const { return interstitial_loads_; }
     int rewarded_loads() const { return rewarded_loads_; }
     bool banner_visible() const { return banner_visible_; }
@@ -74,9 +84,17 @@ private:
     bool rewarded_showing_ = false;
     bool banner_visible_ = false;
     bool no_popup_ = false;
+    int init_calls_ = 0;
     int interstitial_loads_ = 0;
     int rewarded_loads_ = 0;
     std::function<void(bool)> rewarded_listener_;
+    struct Subscriber {
+        int id;
+        RewardedHandler completed, skipped;
+    };
+    std::vector<Subscriber> subscribers_;
+    int next_subscription_ = 1;
+    std::vector<std::string> shared_image_names_;
     std::vector<KitDialog> dialogs_;
     std::vector<TextureRef> shared_images_;
     std::vector<KitEvent> events_;

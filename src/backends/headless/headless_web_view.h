@@ -1,5 +1,9 @@
 #pragma once
+// A web view whose pages the test speaks for. It checks message links as a
+// device's view must: a link counts only when it is in the message scheme
+// and comes from the loaded page's origin.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,38 +15,57 @@ namespace lk {
 
 struct WebMessage {
     std::string origin;
-    std::string path;
+    std::string link;
 };
 
-// A web view whose page the test speaks for. Messages reach the game only
-// when their origin is exactly the loaded page's.
+struct WebFrame {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WebFrame&) const = default;
+};
+
+// What a test can see of one view, also after the view is gone.
+struct HeadlessPageState {
+    WebFrame frame;
+    bool shown = false;
+    bool destroyed = false;
+    std::string url;                    // the last address asked for
+    std::optional<std::string> origin;  // of the loaded page; none until a web address loads
+    std::function<void(const std::string&)> on_message;
+    std::function<void(const std::string&)> on_refused;
+};
+
 class HeadlessWebView : public WebView {
 public:
     explicit HeadlessWebView(CompletionQueue& completions) : completions_(completions) {}
 
-    void load(const std::string& url) override;
-    void show() override { visible_ = true; }
-    void hide() override { visible_ = false; }
-    bool visible() override { return visible_; }
-    void set_message_listener(std::function<void(const std::string& path)> listener) override {
-        listener_ = std::move(listener);
-    }
+    std::unique_ptr<WebPage> create() override;
 
-    // A message from the loaded page itself.
+    // The newest view that is still open navigates to the message link of
+    // `path` from its own page.
     void page_message(const std::string& path);
-    // A message claiming to come from `origin`; anything but the loaded page's origin is ignored.
+    // The same link from a frame of `origin` (an embedded frame, a redirect).
     void foreign_message(const std::string& origin, const std::string& path);
+    // Any navigation of the newest open view: `link` from a frame of `origin`.
+    void navigate(const std::string& origin, const std::string& link);
 
+    // Every view ever created, oldest first.
+    std::vector<std::shared_ptr<const HeadlessPageState>> pages() const {
+        return {pages_.begin(), pages_.end()};
+    }
+    int open_count() const;
+    // The newest view still open; null when none is.
+    const HeadlessPageState* open_page() const;
+    // Every address asked for, in order, by any view.
     const std::vector<std::string>& loaded_pages() const { return loaded_pages_; }
+    // Message links refused, and navigations that were no message link.
     const std::vector<WebMessage>& ignored_messages() const { return ignored_; }
 
 private:
-    void receive(const std::string& origin, const std::string& path);
+    friend class HeadlessWebPage;
+    HeadlessPageState* newest_open();
 
     CompletionQueue& completions_;
-    bool visible_ = false;
-    std::optional<std::string> origin_;  // of the loaded page; none if it was not a web address
-    std::function<void(const std::string&)> listener_;
+    std::vector<std::shared_ptr<HeadlessPageState>> pages_;
     std::vector<std::string> loaded_pages_;
     std::vector<WebMessage> ignored_;
 };

@@ -1,0 +1,25 @@
+#pragma once
+// Banner_Script: a banner node that only the web build shows. On Android it
+// hides itself, and the HUD's "inventory/Android_banner", when it starts.
+#include "platform/behaviour.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+class Global;
+
+class Banner_Script : public BehaviourOf<Banner_Script> {
+public:
+    static constexpr const char* kClassName = "Banner_Script";
+
+    static lk::Global* Global;
+    static void reset_class_state();
+
+    void start() override;
+    // Hides the banner node; for a close control of the scene.
+    void close_title_banner();
+
+    static void register_class(BehaviourRegistry& reg);
+};
+
+} // namespace lk

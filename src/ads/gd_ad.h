@@ -1,0 +1,51 @@
+#pragma once
+// GD_AD: one HTML ad page. It sits on the template "gd_mc"; each live copy
+// creates its own web view when it starts, loads the page hidden, and acts
+// on the page's message links until "home" or the back key closes it.
+#include <memory>
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/services/web_view.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+class GD_Main;
+
+class GD_AD : public BehaviourOf<GD_AD> {
+public:
+    static constexpr const char* kClassName = "GD_AD";
+
+    // Frames in screen pixels: off screen while the page loads.
+    static constexpr int kHiddenX = -8000, kHiddenY = -8000, kHiddenW = 800, kHiddenH = 480;
+
+    GD_AD() = default;
+    // A copy owns no view: it makes its own when it starts.
+    GD_AD(const GD_AD& other) : BehaviourOf<GD_AD>(other) {}
+
+    // ---- per instance
+    std::unique_ptr<WebPage> webView; // none before start and after closing
+
+    // ---- class-wide
+    static lk::GD_Main* GD_Main;
+    static void reset_class_state();
+
+    void start() override;
+    void update() override;
+
+    // A message link of the loaded page.
+    void on_message(const std::string& path);
+    // Volume back to 1, the view gone, the copy removed.
+    void CloseWebView();
+    // The view over the whole screen.
+    void full_screen();
+
+    static void register_class(BehaviourRegistry& reg);
+
+private:
+    // Escape held at the end of the previous frame, to see it released.
+    bool escape_held_ = false;
+};
+
+} // namespace lk

@@ -1,0 +1,59 @@
+#pragma once
+// GD_Main: the HTML ad route on Android. It sits on the root beside Global
+// and opens an advertisement page of the home portal in a web view by
+// copying the inactive template "gd_mc" (which carries GD_AD) to the live
+// copy "gd_ad_mc"; the copy runs the page and closes itself.
+#include <string>
+
+#include "platform/behaviour.h"
+
+namespace lk {
+
+class BehaviourRegistry;
+class Global;
+class Node;
+
+class GD_Main : public BehaviourOf<GD_Main> {
+public:
+    static constexpr const char* kClassName = "GD_Main";
+
+    // Where the pages live, below the home portal host (game.hosts keys
+    // "rv_ad_path" and "ita_ad_path" may move them).
+    static constexpr const char* kRewardedPath = "/games/Vexa3D/Android_Ad_Controller/RV_Ad.html";
+    static constexpr const char* kInterstitialPath = "/games/Vexa3D/Android_Ad_Controller/Ita_Ad.html";
+
+    // ---- class-wide, in declaration order
+    static bool RV_ad_show;         // the next copy loads the rewarded page (else the interstitial one)
+    static Node* game_mc;           // the template, the root's child "gd_mc"
+    static Node* temp_game_mc;      // the live copy; none while no page is open
+    static lk::Global* Global;
+    static void reset_class_state();
+
+    void start() override;
+
+    // Scene controls: open the interstitial or the rewarded page (Android only).
+    void Ita_Call();
+    void RV_call();
+    // The open page's view to the full-screen frame; nothing without one.
+    void ad_starting();
+    void web_smallscreen();
+    // The rewarded outcome, as the mobile ads give it.
+    void ad_skip();
+    void reward_complete();
+    // Removes the live copy, if there is one.
+    void CloseWebView();
+
+    // The page address for RV_ad_show; empty when the scene's hosts do not
+    // make an https address on the home portal host.
+    std::string page_url() const;
+
+    static void register_class(BehaviourRegistry& reg);
+
+private:
+    void open_page(bool rewarded);
+};
+
+// The root's first child called "gd_ad_mc" that is not already on its way out.
+Node* live_ad_copy(Node* root);
+
+} // namespace lk
