@@ -9,7 +9,9 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/node.h"
+#include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace lk {
@@ -26,6 +28,13 @@ std::string num(int v) { return std::to_string(v); }
 constexpr Vec3 kOutOfSight{5000, 5000, 1000};
 constexpr double kRepeatDelay = 1.5;
 constexpr double kGameCompleteDelay = 0.5;
+constexpr double kCongratsDelay = 3;
+// The end sequence: where the banner lands, its scale there, and how long
+// the banner and the figure take.
+constexpr Vec3 kBannerAt{13, -105, 0};
+constexpr float kBannerScale = 100;
+constexpr float kBannerTime = 1;
+constexpr float kCharTime = 0.5f;
 
 // The panel's column lies right of this (world x); there only the visible
 // window of the column can be pressed.
@@ -171,6 +180,7 @@ void Inventory_Script::on_pointer_up() {
         game_end = true;
         G::mouse_enabled = false;
         if (g) g->Stop_Sound("Bg_snd");
+        final_board = target->node();
         invoke("game_complete_fun", kGameCompleteDelay);
     }
     if (g && g->Custom_Script && g->Custom_Script->hit_eff) {
@@ -286,6 +296,46 @@ void Inventory_Script::reuse_rule(const ReuseRule& rule) {
 }
 
 void Inventory_Script::repeat_inv_fun() { node()->set_local_position({0, 0, 0}); }
+
+// ---- the end of the game ----------------------------------------------------------
+
+void Inventory_Script::game_complete_fun() {
+    lk::Global* g = root_global();
+    if (g) g->Play_Sound("Gameover_snd");
+    Node* root = node()->root();
+    // Another drop may have changed the class-wide target since the final one.
+    Node* target = root->subtree_holds(final_board) ? final_board : nullptr;
+    if (!target && HitScript && root->subtree_holds(HitScript->node())) target = HitScript->node();
+
+    Node* banner = root->find_child("complete");
+    if (banner) {
+        banner->set_active(true);
+        if (target) banner->set_local_position(target->local_position());
+        banner->set_local_scale({0, 0, 0});
+    }
+    if (Node* figure = target ? target->find_child("char") : nullptr) {
+        figure->set_active(true);
+        tw::scale(figure, char_scale, kCharTime);
+    }
+    if (banner) {
+        tw::local_move(banner, kBannerAt, kBannerTime);
+        tw::scale(banner, kBannerScale, kBannerTime);
+    }
+    invoke("congrts_page", kCongratsDelay);
+}
+
+void Inventory_Script::congrts_page() {
+    lk::Global* g = root_global();
+    Node* root = node()->root();
+    Node* canvas = g && g->Canvas ? g->Canvas : root;
+    items::set_shown(root->find_child("Box"), false);
+    items::set_shown(root->find_child("complete"), false);
+    items::set_shown(root->find_child("inventory"), false);
+    items::set_shown(canvas->find("Bg" + num(G::current_bg)), false);
+    const bool android = platform().kind == PlatformKind::Android;
+    items::set_shown(root->find_child(android ? "AndroidComplete" : "GameComplete"), true);
+    G::mouse_enabled = true;
+}
 
 // ---- registration ---------------------------------------------------------------
 

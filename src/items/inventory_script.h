@@ -75,9 +75,12 @@ public:
 
     // Back into the slot, 1.5 s after a reusable item's hit.
     void repeat_inv_fun();
-    // The end sequence and the end page (timed calls after the final drop).
-    void game_complete_fun() {}
-    void congrts_page() {}
+    // The end sequence (0.5 s after the final drop): the figure grows at the
+    // final target and the banner flies to the centre; then the end page.
+    void game_complete_fun();
+    // The end page (3 s after game_complete_fun): the room and the HUD hide,
+    // the page of the platform shows and input is free again.
+    void congrts_page();
 
     static void register_class(BehaviourRegistry& reg);
 
@@ -101,6 +104,7 @@ private:
     Node* hit_node = nullptr;
     std::uint64_t hit_node_key = 0; // its collider's id: tells it from a later node at the same address
     Node* board = nullptr;
+    Node* final_board = nullptr; // the final target, kept for the end sequence
     bool hit = false;
     bool repeat_hit = false;
     bool hit_complete = false;

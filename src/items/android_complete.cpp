@@ -1,0 +1,83 @@
+#include "items/android_complete.h"
+
+#include <string>
+
+#include "ads/emp_script.h"
+#include "core/global.h"
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+
+namespace lk {
+
+lk::Global* AndroidComplete::Global = nullptr;
+
+void AndroidComplete::reset_class_state() { Global = nullptr; }
+
+lk::Global* AndroidComplete::root_global() const { return Global ? Global : node()->root()->get<lk::Global>(); }
+
+void AndroidComplete::start() {
+    Global = node()->root()->get<lk::Global>();
+    if (Node* score = node()->find_child("Score"))
+        if (auto* text = score->get<UIText>()) text->value = std::to_string(lk::Global::Score);
+    if (!Global) return;
+    if (platform().kind == PlatformKind::Android && Global->EMP_Script) Global->EMP_Script->final_app_ita();
+    Global->ResetData();
+}
+
+void AndroidComplete::RequestRating() {
+    lk::Global* g = root_global();
+    if (g && g->EMP_Script) g->EMP_Script->request_rating();
+    else if (MobileKit* kit = platform().kit) kit->request_review();
+}
+
+void AndroidComplete::ShareScreenshot() {
+    // The share captures the screen, so it waits until the frame in which it
+    // was asked for has been drawn.
+    share_frame_ = world()->frame();
+    share_pending_ = true;
+}
+
+void AndroidComplete::update() {
+    if (share_pending_ && world()->frame() > share_frame_) {
+        share_pending_ = false;
+        CROneStepSharing();
+    }
+}
+
+void AndroidComplete::CROneStepSharing() {
+    lk::Global* g = root_global();
+    lk::EMP_Script* ads = g ? g->EMP_Script : nullptr;
+    if (ads && oneStepShareMessage) oneStepShareMessage->text = ads->developer_page_link();
+    ScreenshotKit* shots = platform().screenshot;
+    TextureRef image = shots ? shots->capture_screen() : nullptr;
+    if (!image) {
+        log().warning("screenshot not shared: the screen could not be captured");
+        return;
+    }
+    const std::string message = oneStepShareMessage ? oneStepShareMessage->text : std::string();
+    if (ads) ads->share_screenshot(image, OneStepScreenshotName, message);
+    else if (MobileKit* kit = platform().kit) kit->share_image(image, message, OneStepScreenshotName, "");
+}
+
+void AndroidComplete::register_class(BehaviourRegistry& reg) {
+    reg.add<AndroidComplete>()
+        .summary("The end page on Android: score, last interstitial, store rating and screenshot share.")
+        .setting("oneStepShareMessage", &AndroidComplete::oneStepShareMessage)
+        .field("OneStepScreenshotName", &AndroidComplete::OneStepScreenshotName)
+        .class_field("Global", &AndroidComplete::Global)
+        .op("RequestRating", &AndroidComplete::RequestRating)
+        .op("ShareScreenshot", &AndroidComplete::ShareScreenshot)
+        .reset(&AndroidComplete::reset_class_state)
+        .check([](const AndroidComplete& a, Findings& out) {
+            const Node* n = a.node();
+            const Node* score = n->find_child("Score");
+            if (!score || !score->get<UIText>()) out.push_back({n, "the end page has no child \"Score\" with a text"});
+            if (!a.oneStepShareMessage) out.push_back({n, "oneStepShareMessage names no input field"});
+        });
+}
+
+} // namespace lk
