@@ -621,7 +621,8 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
     }
     for (auto it = top.begin(); it != top.end(); ++it)
         if (it.key() != "format" && it.key() != "game" && it.key() != "root")
-            loader.error_at(Pointer("/" + it.key()), "unknown key \"" + it.key() + "\" at the top of the scene", true);
+            // Appended as a token: a key holding '~' or '/' is not pointer syntax.
+            loader.error_at(Pointer() / it.key(), "unknown key \"" + it.key() + "\" at the top of the scene", true);
     auto fmt = top.find("format");
     if (fmt == top.end()) loader.error_at(Pointer(""), "missing \"format\": \"latchkey-scene-1\"");
     else if (*fmt != "latchkey-scene-1")
