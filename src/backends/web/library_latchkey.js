@@ -1,0 +1,526 @@
+// The page side of the web back end (linked with --js-library): drawing on a
+// 2D canvas, pointer and key input, Web Audio, fetch, page calls. The C++
+// side calls the lkjs_* functions declared in web_js.h; answers go back
+// through the exported lk_web_* functions. Data from the game is always
+// passed as values, never pasted into code.
+
+var LibraryLatchkey = {
+  $LK: {
+    canvas: null,
+    ctx: null,
+    images: [null],      // handle -> {source, width, height, ready, failed, tints}
+    freeHandles: [],
+    pending: 0,          // images or fonts a frame could not draw yet
+    firstFrameMarked: false,
+    // Maps are made in init(): this object is written out as source text.
+    colors: null,
+    fonts: null,
+    wraps: null,
+    pointerId: null,
+    audio: null,
+    maxBody: 16 * 1024 * 1024,
+    timeoutMs: 30000,
+
+    init: function() {
+      if (LK.ctx) return;
+      LK.colors = new Map();
+      LK.fonts = new Map();
+      LK.wraps = new Map();
+      LK.audio = { ctx: null, master: null, buffers: new Map(), voices: new Map(), paused: false, volume: 1 };
+      var canvas = Module['canvas'] || document.getElementById('canvas');
+      LK.canvas = canvas;
+      LK.ctx = canvas.getContext('2d', { alpha: false });
+      canvas.style.touchAction = 'none';
+      var toCanvas = function(e) {
+        var r = canvas.getBoundingClientRect();
+        return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
+                (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
+      };
+      // One pointer at a time, as on a phone: a second finger is ignored.
+      canvas.addEventListener('pointerdown', function(e) {
+        if (e.pointerType === 'mouse' && e.button !== 0) return;
+        if (LK.pointerId !== null) return;
+        LK.pointerId = e.pointerId;
+        try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+        LK.resumeAudio();
+        var p = toCanvas(e);
+        Module['_lk_web_pointer'](1, p[0], p[1]);
+        e.preventDefault();
+      });
+      canvas.addEventListener('pointermove', function(e) {
+        if (LK.pointerId !== null && e.pointerId !== LK.pointerId) return;
+        var p = toCanvas(e);
+        Module['_lk_web_pointer'](0, p[0], p[1]);
+      });
+      var up = function(e) {
+        if (e.pointerId !== LK.pointerId) return;
+        LK.pointerId = null;
+        var p = toCanvas(e);
+        Module['_lk_web_pointer'](2, p[0], p[1]);
+      };
+      canvas.addEventListener('pointerup', up);
+      canvas.addEventListener('pointercancel', up);
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      var isBack = function(e) { return e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack'; };
+      window.addEventListener('keydown', function(e) {
+        LK.resumeAudio();
+        if (!isBack(e)) return;
+        e.preventDefault();
+        if (!e.repeat) Module['_lk_web_key'](1);
+      });
+      window.addEventListener('keyup', function(e) {
+        if (isBack(e)) Module['_lk_web_key'](0);
+      });
+      LK.fit();
+    },
+
+    // The backing store follows the canvas's laid-out size at the device's pixel ratio.
+    fit: function() {
+      var c = LK.canvas, dpr = window.devicePixelRatio || 1;
+      var w = Math.max(1, Math.round(c.clientWidth * dpr)), h = Math.max(1, Math.round(c.clientHeight * dpr));
+      if (c.clientWidth === 0 || c.clientHeight === 0) { w = c.width || 800; h = c.height || 480; }
+      if (c.width !== w) c.width = w;
+      if (c.height !== h) c.height = h;
+    },
+
+    color: function(r, g, b) {
+      var key = ((r * 255) | 0) + ',' + ((g * 255) | 0) + ',' + ((b * 255) | 0);
+      var s = LK.colors.get(key);
+      if (!s) {
+        if (LK.colors.size > 256) LK.colors.clear();
+        s = 'rgb(' + key + ')';
+        LK.colors.set(key, s);
+      }
+      return s;
+    },
+
+    addImage: function(entry) {
+      var h = LK.freeHandles.length ? LK.freeHandles.pop() : LK.images.length;
+      LK.images[h] = entry;
+      return h;
+    },
+
+    newCanvas: function(w, h) {
+      var c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      return c;
+    },
+
+    // An image multiplied by a colour, cached per colour.
+    tinted: function(img, r, g, b) {
+      var key = LK.color(r, g, b);
+      if (!img.tints) img.tints = new Map();
+      var t = img.tints.get(key);
+      if (t) return t;
+      if (img.tints.size > 8) img.tints.clear();
+      t = LK.newCanvas(img.width, img.height);
+      var x = t.getContext('2d');
+      x.drawImage(img.source, 0, 0);
+      x.globalCompositeOperation = 'multiply';
+      x.fillStyle = key;
+      x.fillRect(0, 0, img.width, img.height);
+      x.globalCompositeOperation = 'destination-in';
+      x.drawImage(img.source, 0, 0);
+      img.tints.set(key, t);
+      return t;
+    },
+
+    mimeOf: function(path) {
+      var p = path.toLowerCase();
+      if (p.endsWith('.jpg') || p.endsWith('.jpeg')) return 'image/jpeg';
+      if (p.endsWith('.webp')) return 'image/webp';
+      return 'image/png';
+    },
+
+    decode: function(entry, blob, what) {
+      createImageBitmap(blob).then(function(bitmap) {
+        entry.source = bitmap;
+        entry.width = bitmap.width;
+        entry.height = bitmap.height;
+        entry.ready = true;
+      }, function() {
+        entry.failed = true;
+        console.error('latchkey: cannot show the image ' + what);
+      });
+    },
+
+    fontFamily: function(path) {
+      if (!path) return 'sans-serif';
+      var f = LK.fonts.get(path);
+      if (!f) {
+        f = { family: 'latchkey-font-' + LK.fonts.size, ready: false, failed: false };
+        LK.fonts.set(path, f);
+        try {
+          var face = new FontFace(f.family, FS.readFile(path).buffer);
+          face.load().then(function() {
+            document.fonts.add(face);
+            f.ready = true;
+            LK.wraps.clear();
+          }, function() { f.failed = true; });
+        } catch (err) {
+          f.failed = true;
+        }
+      }
+      if (!f.ready && !f.failed) LK.pending++;
+      return f.ready ? '"' + f.family + '", sans-serif' : 'sans-serif';
+    },
+
+    // Lines of a text broken to fit `width` pixels at the current font.
+    wrap: function(text, width) {
+      var ctx = LK.ctx, key = ctx.font + '|' + width + '|' + text;
+      var lines = LK.wraps.get(key);
+      if (lines) return lines;
+      lines = [];
+      text.split('\n').forEach(function(para) {
+        var words = para.split(' '), line = '';
+        words.forEach(function(word) {
+          var next = line ? line + ' ' + word : word;
+          if (line && width > 0 && ctx.measureText(next).width > width) {
+            lines.push(line);
+            line = word;
+          } else {
+            line = next;
+          }
+        });
+        lines.push(line);
+      });
+      if (LK.wraps.size > 512) LK.wraps.clear();
+      LK.wraps.set(key, lines);
+      return lines;
+    },
+
+    audioContext: function() {
+      var a = LK.audio;
+      if (!a.ctx) {
+        var AC = window.AudioContext || window.webkitAudioContext;
+        if (!AC) return null;
+        a.ctx = new AC();
+        a.master = a.ctx.createGain();
+        a.master.gain.value = a.volume;
+        a.master.connect(a.ctx.destination);
+        if (a.paused) a.ctx.suspend();
+      }
+      return a.ctx;
+    },
+
+    // Browsers start audio only after a gesture; the first press or key does it.
+    resumeAudio: function() {
+      var a = LK.audio;
+      if (a.ctx && a.ctx.state === 'suspended' && !a.paused) a.ctx.resume();
+    },
+
+    buffer: function(ctx, path) {
+      var a = LK.audio, p = a.buffers.get(path);
+      if (!p) {
+        p = new Promise(function(resolve, reject) {
+          var bytes = FS.readFile(path);
+          ctx.decodeAudioData(bytes.buffer, resolve, reject);
+        });
+        a.buffers.set(path, p);
+      }
+      return p;
+    },
+
+    // Copies a fetch's answer into the module's memory and hands it to the game.
+    httpDone: function(id, status, networkError, error, body, image, width, height) {
+      var errPtr = 0, bodyPtr = 0, len = 0;
+      if (error) {
+        var n = lengthBytesUTF8(error) + 1;
+        errPtr = _malloc(n);
+        stringToUTF8(error, errPtr, n);
+      }
+      if (body && body.byteLength) {
+        len = body.byteLength;
+        bodyPtr = _malloc(len);
+        HEAPU8.set(new Uint8Array(body), bodyPtr);
+      }
+      try {
+        Module['_lk_web_http_done'](id, status, networkError ? 1 : 0, errPtr, bodyPtr, len, image, width, height);
+      } finally {
+        if (errPtr) _free(errPtr);
+        if (bodyPtr) _free(bodyPtr);
+      }
+    },
+  },
+
+  lkjs_canvas_width: function() { LK.init(); return LK.canvas.width; },
+  lkjs_canvas_height: function() { LK.init(); return LK.canvas.height; },
+
+  lkjs_frame_begin: function() {
+    LK.init();
+    LK.fit();
+    var ctx = LK.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, LK.canvas.width, LK.canvas.height);
+    LK.pending = 0;
+  },
+
+  lkjs_frame_end: function() {
+    var ctx = LK.ctx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    // The first frame with every picture in place: what the player first sees.
+    if (!LK.firstFrameMarked && LK.pending === 0) {
+      LK.firstFrameMarked = true;
+      if (window.performance && performance.mark) performance.mark('latchkey-first-frame');
+      if (Module['onFirstFrame']) Module['onFirstFrame']();
+    }
+  },
+
+  lkjs_draw_image: function(image, a, b, c, d, e, f, r, g, bl, alpha) {
+    var img = LK.images[image];
+    if (!img || img.failed) return;
+    if (!img.ready) { LK.pending++; return; }
+    var ctx = LK.ctx;
+    ctx.setTransform(a, b, c, d, e, f);
+    ctx.globalAlpha = alpha;
+    var plain = r >= 0.999 && g >= 0.999 && bl >= 0.999;
+    ctx.drawImage(plain ? img.source : LK.tinted(img, r, g, bl), -0.5, -0.5, 1, 1);
+  },
+
+  lkjs_fill_rect: function(a, b, c, d, e, f, r, g, bl, alpha) {
+    var ctx = LK.ctx;
+    ctx.setTransform(a, b, c, d, e, f);
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = LK.color(r, g, bl);
+    ctx.fillRect(-0.5, -0.5, 1, 1);
+  },
+
+  lkjs_draw_text: function(text, font, px, wrap, align, a, b, c, d, e, f, r, g, bl, alpha) {
+    var ctx = LK.ctx, t = UTF8ToString(text);
+    ctx.setTransform(a, b, c, d, e, f);
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = LK.color(r, g, bl);
+    ctx.font = px + 'px ' + LK.fontFamily(UTF8ToString(font));
+    ctx.textBaseline = 'middle';
+    ctx.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
+    var x = align < 0 ? (wrap > 0 ? -wrap / 2 : 0) : align > 0 ? (wrap > 0 ? wrap / 2 : 0) : 0;
+    var lines = LK.wrap(t, wrap), lh = px * 1.2, y = -(lines.length - 1) * lh / 2;
+    for (var i = 0; i < lines.length; i++) ctx.fillText(lines[i], x, y + i * lh);
+  },
+
+  lkjs_blur_backdrop: function(radius) {
+    if (radius < 0.5) return;
+    var ctx = LK.ctx;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.filter = 'blur(' + radius.toFixed(1) + 'px)';
+    ctx.drawImage(LK.canvas, 0, 0);
+    ctx.restore();
+  },
+
+  lkjs_image_from_file: function(path) {
+    LK.init();
+    var p = UTF8ToString(path), entry = { source: null, width: 0, height: 0, ready: false, failed: false };
+    var h = LK.addImage(entry);
+    try {
+      LK.decode(entry, new Blob([FS.readFile(p)], { type: LK.mimeOf(p) }), p);
+    } catch (err) {
+      entry.failed = true;
+      console.error('latchkey: cannot read the image ' + p);
+    }
+    return h;
+  },
+
+  lkjs_image_from_rgba: function(pixels, width, height) {
+    LK.init();
+    var c = LK.newCanvas(width, height);
+    var data = new Uint8ClampedArray(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    c.getContext('2d').putImageData(new ImageData(data, width, height), 0, 0);
+    return LK.addImage({ source: c, width: width, height: height, ready: true, failed: false });
+  },
+
+  lkjs_image_free: function(image) {
+    var img = LK.images[image];
+    if (!img) return;
+    if (img.source && img.source.close) img.source.close();
+    LK.images[image] = null;
+    LK.freeHandles.push(image);
+  },
+
+  lkjs_capture_canvas: function() {
+    LK.init();
+    var c = LK.newCanvas(LK.canvas.width, LK.canvas.height);
+    c.getContext('2d').drawImage(LK.canvas, 0, 0);
+    return LK.addImage({ source: c, width: c.width, height: c.height, ready: true, failed: false });
+  },
+
+  lkjs_export_png: function(image, path) {
+    var img = LK.images[image];
+    if (!img || !img.ready) return 0;
+    try {
+      var c = img.source;
+      if (!(c instanceof HTMLCanvasElement)) {
+        c = LK.newCanvas(img.width, img.height);
+        c.getContext('2d').drawImage(img.source, 0, 0);
+      }
+      var bin = atob(c.toDataURL('image/png').split(',')[1]), bytes = new Uint8Array(bin.length);
+      for (var i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+      FS.writeFile(UTF8ToString(path), bytes);
+      return 1;
+    } catch (err) {
+      console.error('latchkey: cannot write the picture: ' + err);
+      return 0;
+    }
+  },
+
+  lkjs_audio_play: function(voice, path, volume, pitch, loop) {
+    LK.init();
+    var ctx = LK.audioContext();
+    if (!ctx) return;
+    var p = UTF8ToString(path), v = { ended: false, source: null };
+    var voices = LK.audio.voices;
+    voices.set(voice, v);
+    LK.buffer(ctx, p).then(function(buf) {
+      if (v.ended) return;
+      var src = ctx.createBufferSource(), gain = ctx.createGain();
+      src.buffer = buf;
+      src.loop = !!loop;
+      src.playbackRate.value = pitch;
+      gain.gain.value = volume;
+      src.connect(gain);
+      gain.connect(LK.audio.master);
+      src.onended = function() { v.ended = true; voices.delete(voice); };
+      v.source = src;
+      src.start();
+    }, function() {
+      v.ended = true;
+      voices.delete(voice);
+      console.warn('latchkey: cannot play the sound ' + p);
+    });
+  },
+
+  lkjs_audio_stop: function(voice) {
+    LK.init();
+    var v = LK.audio.voices.get(voice);
+    if (!v) return;
+    v.ended = true;
+    LK.audio.voices.delete(voice);
+    if (v.source) { try { v.source.stop(); } catch (err) {} }
+  },
+
+  lkjs_audio_playing: function(voice) {
+    LK.init();
+    var v = LK.audio.voices.get(voice);
+    return v && !v.ended ? 1 : 0;
+  },
+
+  lkjs_audio_pause: function(paused) {
+    LK.init();
+    var a = LK.audio;
+    a.paused = !!paused;
+    if (!a.ctx) return;
+    if (a.paused) a.ctx.suspend();
+    else a.ctx.resume();
+  },
+
+  lkjs_audio_volume: function(volume) {
+    LK.init();
+    LK.audio.volume = volume;
+    if (LK.audio.master) LK.audio.master.gain.value = volume;
+  },
+
+  lkjs_http_get: function(id, url, image) {
+    var u = UTF8ToString(url);
+    var ctrl = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var timer = setTimeout(function() { if (ctrl) ctrl.abort(); }, LK.timeoutMs);
+    var status = 0;
+    fetch(u, { credentials: 'omit', redirect: 'follow', signal: ctrl ? ctrl.signal : undefined })
+      .then(function(resp) {
+        status = resp.status;
+        var declared = Number(resp.headers.get('content-length') || 0);
+        if (declared > LK.maxBody) throw new Error('the answer is larger than 16 MB');
+        return resp.arrayBuffer();
+      })
+      .then(function(body) {
+        clearTimeout(timer);
+        if (body.byteLength > LK.maxBody) throw new Error('the answer is larger than 16 MB');
+        if (!image) { LK.httpDone(id, status, false, '', body, 0, 0, 0); return; }
+        if (status < 200 || status > 299) { LK.httpDone(id, status, false, 'HTTP ' + status, null, 0, 0, 0); return; }
+        return createImageBitmap(new Blob([body])).then(function(bitmap) {
+          var h = LK.addImage({ source: bitmap, width: bitmap.width, height: bitmap.height, ready: true, failed: false });
+          LK.httpDone(id, status, false, '', null, h, bitmap.width, bitmap.height);
+        }, function() {
+          LK.httpDone(id, status, false, 'the answer is not an image', null, 0, 0, 0);
+        });
+      })
+      .catch(function(err) {
+        clearTimeout(timer);
+        LK.httpDone(id, 0, true, String((err && err.message) || err || 'network error'), null, 0, 0, 0);
+      });
+  },
+
+  lkjs_eval: function(script) {
+    try {
+      (0, eval)(UTF8ToString(script));
+    } catch (err) {
+      console.error('latchkey: the page could not run a script of the game: ' + err);
+    }
+  },
+
+  // Bridge functions are the page's own global functions, called with string arguments.
+  lkjs_call_bridge: function(name, args) {
+    var n = UTF8ToString(name), list = [];
+    if (!/^[A-Za-z_$][A-Za-z0-9_$]*$/.test(n) || !Object.prototype.hasOwnProperty.call(window, n) ||
+        typeof window[n] !== 'function') {
+      console.warn('latchkey: the page has no bridge function ' + n);
+      return;
+    }
+    try {
+      var parsed = JSON.parse(UTF8ToString(args));
+      if (Array.isArray(parsed)) list = parsed.map(String);
+    } catch (err) {}
+    try {
+      window[n].apply(window, list);
+    } catch (err) {
+      console.error('latchkey: the bridge function ' + n + ' failed: ' + err);
+    }
+  },
+
+  lkjs_open_url: function(url) {
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  },
+
+  lkjs_log: function(level, text) {
+    var t = UTF8ToString(text);
+    if (level === 2) console.error(t);
+    else if (level === 1) console.warn(t);
+    else console.log(t);
+  },
+
+  lkjs_vibrate: function() {
+    if (navigator.vibrate) navigator.vibrate(100);
+  },
+
+  lkjs_set_cursor: function(image, hotX, hotY) {
+    LK.init();
+    var canvas = LK.canvas, img = LK.images[image], tries = 0;
+    if (!img) { canvas.style.cursor = ''; return; }
+    var apply = function() {
+      if (img.failed) { canvas.style.cursor = ''; return; }
+      if (!img.ready) { if (++tries < 100) setTimeout(apply, 20); return; }
+      var c = LK.newCanvas(img.width, img.height);
+      c.getContext('2d').drawImage(img.source, 0, 0);
+      canvas.style.cursor = 'url("' + c.toDataURL('image/png') + '") ' + (hotX | 0) + ' ' + (hotY | 0) + ', auto';
+    };
+    apply();
+  },
+
+  lkjs_ready: function() {
+    Module['gameReady'] = true;
+    if (Module['onGameReady']) Module['onGameReady']();
+  },
+
+  lkjs_fatal: function(text) {
+    var t = UTF8ToString(text);
+    console.error(t);
+    if (Module['onFatal']) Module['onFatal'](t);
+  },
+};
+
+autoAddDeps(LibraryLatchkey, '$LK');
+mergeInto(LibraryManager.library, LibraryLatchkey);

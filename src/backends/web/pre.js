@@ -1,0 +1,81 @@
+// Runs before the module starts (--pre-js): mounts the persistent folder on
+// IndexedDB and loads it, so the game's start-up finds the save file. A
+// database that cannot be read is reported and the game starts without it:
+// the player reaches the title either way.
+(function() {
+  var pre = Module['preRun'];
+  Module['preRun'] = typeof pre === 'function' ? [pre] : pre || [];
+  // Marks for the start-up's timing: the saved files loaded, the module ready.
+  var ready = Module['onRuntimeInitialized'];
+  Module['onRuntimeInitialized'] = function() {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark('latchkey-runtime-ready');
+    if (ready) ready();
+  };
+  Module['preRun'].push(function() {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('latchkey-data');
+    var done = false;
+    var finish = function(err) {
+      if (done) return;
+      done = true;
+      if (err) console.error('latchkey: the saved files could not be loaded: ' + err);
+      if (typeof performance !== 'undefined' && performance.mark) performance.mark('latchkey-files-loaded');
+      removeRunDependency('latchkey-data');
+    };
+    try {
+      FS.syncfs(true, finish);
+    } catch (err) {
+      finish(err);
+    }
+  });
+})();
+
+// What the page may call. Strings go in as arguments, never as code.
+(function() {
+  var withString = function(text, fn) {
+    var n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+    stringToUTF8(text, p, n);
+    try { return fn(p); } finally { _free(p); }
+  };
+  var ready = function(what) {
+    if (Module['gameReady']) return true;
+    console.warn('latchkey: ' + what + ' before the game has started');
+    return false;
+  };
+
+  // The page's domain, handed to the game's vexa_call.
+  Module['vexa_call'] = function(domain) {
+    if (typeof domain !== 'string') { console.warn('latchkey: vexa_call takes the domain as a string'); return; }
+    if (!ready('vexa_call')) return;
+    withString(domain, function(p) { Module['_lk_web_vexa_call'](p); });
+  };
+
+  // "" when the bytes replaced the save (the game then stops until the page reloads), else why not.
+  Module['importSave'] = function(bytes) {
+    if (!ready('importSave')) return 'the game has not started';
+    if (!(bytes instanceof Uint8Array)) return 'no file';
+    var p = _malloc(Math.max(1, bytes.length));
+    HEAPU8.set(bytes, p);
+    try { return UTF8ToString(Module['_lk_web_import_save'](p, bytes.length)); } finally { _free(p); }
+  };
+
+  Module['savePath'] = function() { return UTF8ToString(Module['_lk_web_save_path']()); };
+
+  // Test builds: a node's bounds in page (CSS) pixels, and class-wide fields.
+  Module['nodeRect'] = function(path) {
+    if (!Module['_lk_node_rect']) return null;
+    var r = JSON.parse(withString(String(path), function(p) { return UTF8ToString(Module['_lk_node_rect'](p)); }));
+    if (!r.found) return r;
+    var canvas = Module['canvas'], box = canvas.getBoundingClientRect();
+    var kx = box.width / canvas.width, ky = box.height / canvas.height;
+    return { found: true, active: r.active, x: box.left + r.x * kx, y: box.top + r.y * ky,
+             width: r.width * kx, height: r.height * ky };
+  };
+  Module['classField'] = function(cls, field) {
+    if (!Module['_lk_class_field']) return null;
+    return JSON.parse(withString(String(cls), function(c) {
+      return withString(String(field), function(f) { return UTF8ToString(Module['_lk_class_field'](c, f)); });
+    }));
+  };
+})();

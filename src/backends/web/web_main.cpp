@@ -1,0 +1,107 @@
+// The browser build's start-up and the entry points the page calls. By the
+// time main runs, the page has loaded the persistent folder from IndexedDB
+// (pre.js), so the game reads its save as on any other platform.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "backends/web/web_game.h"
+#include "backends/web/web_js.h"
+#include "core/game_registry.h"
+#include "platform/services/storage.h"
+
+namespace {
+
+// Where the packaged scenes and the IndexedDB-backed folder live in the
+// page's file system (see CMakeLists.txt and pre.js).
+constexpr const char* kScenes = "/scenes/";
+constexpr const char* kPersistent = "/data";
+
+lk::WebGame* g_game = nullptr;
+
+// A packaged scene by its folder name; anything else gets the default.
+std::string scene_folder(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (argc > 1) {
+        std::string name = argv[1];
+        if (lk::is_plain_file_name(name) && fs::is_regular_file(kScenes + name + "/scene.json", ec))
+            return kScenes + name;
+        lkjs_log(1, ("latchkey: there is no scene \"" + name + "\" in this build; starting " LK_WEB_DEFAULT_SCENE)
+                        .c_str());
+    }
+    return std::string(kScenes) + LK_WEB_DEFAULT_SCENE;
+}
+
+void frame() {
+    if (g_game) g_game->frame(emscripten_get_now());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = scene_folder(argc, argv);
+    auto result = lk::load_scene(folder, lk::game_registry());
+    if (!result.ok()) {
+        std::string text = "latchkey: the scene has faults:";
+        for (auto& e : result.errors) text += "\n" + e.format();
+        lkjs_fatal(text.c_str());
+        return 1;
+    }
+    // The desktop's folder rule, under the IndexedDB mount.
+    setenv("XDG_DATA_HOME", kPersistent, 1);
+    std::string data = lk::default_data_folder(result.scene->game.app_id);
+    g_game = new lk::WebGame(lk::game_registry(), std::move(*result.scene), data);
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void lk_web_pointer(int kind, float x, float y) {
+    if (!g_game) return;
+    auto k = kind == 1 ? lk::WebGame::Pointer::Down : kind == 2 ? lk::WebGame::Pointer::Up : lk::WebGame::Pointer::Move;
+    g_game->pointer(k, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void lk_web_key(int down) {
+    if (g_game) g_game->back_key(down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void lk_web_vexa_call(const char* domain) {
+    if (g_game && domain) g_game->vexa_call(domain);
+}
+
+EMSCRIPTEN_KEEPALIVE void lk_web_http_done(int id, int status, int network_error, const char* error,
+                                           const std::uint8_t* body, int length, int image, int width, int height) {
+    lk::HttpResponse r;
+    r.status = status;
+    r.network_error = network_error != 0;
+    if (error) r.error = error;
+    if (body && length > 0) r.body.assign(reinterpret_cast<const char*>(body), static_cast<std::size_t>(length));
+    if (lk::WebHttp* http = lk::WebHttp::current()) http->finish(id, std::move(r), image, width, height);
+    else if (image) lkjs_image_free(image);
+}
+
+// "" when the file replaced the save, else why it was refused.
+EMSCRIPTEN_KEEPALIVE const char* lk_web_import_save(const std::uint8_t* bytes, int length) {
+    static std::string answer;
+    answer = !g_game ? "the game has not started" : length < 0 ? "no file"
+                                                              : g_game->import_save(bytes, static_cast<std::size_t>(length));
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* lk_web_save_path() {
+    static std::string path;
+    path = g_game ? g_game->save_path() : "";
+    return path.c_str();
+}
+
+} // extern "C"
+
+namespace lk {
+// For the test build's probes (test_hooks.cpp).
+WebGame* web_game() { return g_game; }
+} // namespace lk
