@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/cli.h"
@@ -35,10 +36,24 @@ void suggest_headless() {
 
 int cmd_play(const std::vector<std::string>& args) {
     HeadlessOptions options;
-    std::vector<std::string> pos;
+    std::vector<std::string> rest, pos;
     std::string error;
-    if (!parse_run_options(args, options, pos, error) || pos.size() > 1) {
-        std::fprintf(stderr, "%s%susage: latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N]\n",
+    long long frames = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--frames") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        char* end = nullptr;
+        const char* v = i + 1 < args.size() ? args[++i].c_str() : "";
+        frames = std::strtoll(v, &end, 10);
+        if (!*v || *end || frames < 1) {
+            error = "--frames takes a number of frames, at least 1";
+            break;
+        }
+    }
+    if (!error.empty() || !parse_run_options(rest, options, pos, error) || pos.size() > 1) {
+        std::fprintf(stderr, "%s%susage: latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N] [--frames N]\n",
                      error.c_str(), error.empty() ? "" : "\n");
         return 2;
     }
@@ -48,6 +63,7 @@ int cmd_play(const std::vector<std::string>& args) {
     desktop.kind = options.kind;
     desktop.save_dir = options.save_dir;
     desktop.seed = options.seed;
+    desktop.frames = frames;
     int rc = play_in_window(game_registry(), scene, desktop);
     if (rc == kPlayNoDisplay) {
         std::fprintf(stderr, "latchkey: there is no display to open a window on.\n");

@@ -1,8 +1,10 @@
 #pragma once
 // Application services of the window: the game area, quit, haptics, cursor,
 // and screen captures.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -31,24 +33,59 @@ public:
     SDL_Rect area() const { return area_; }
 
 private:
+    void open_haptic();
+
     std::string app_id_;
     std::string folder_;  // scene folder, for cursor images
+    bool haptic_tried_ = false;
+    bool haptic_inited_ = false;
     bool quit_ = false;
     SDL_Rect area_{0, 0, 800, 480};
     SDL_Haptic* haptic_ = nullptr;
     SDL_Cursor* cursor_ = nullptr;
 };
 
-// Captures re-draw the current frame off screen (the back buffer is not
-// readable after a present); exports write PNG files.
+// Captures go to render-target textures, never read back from the screen:
+// a capture asked for during a frame is drawn off screen at that frame's draw
+// step, from the same draw list as the window, and the game shows it like
+// any texture (the renderer resolves it through target_of). One capture is
+// in flight at a time: asking again before it is drawn gives the same
+// texture. A texture the game still holds is never drawn over; a free one is
+// reused. Pixels are read back only to export a capture to a file.
 class DesktopScreenshot : public ScreenshotKit {
 public:
-    explicit DesktopScreenshot(std::function<TextureRef()> capture) : capture_(std::move(capture)) {}
-    TextureRef capture_screen() override { return capture_ ? capture_() : nullptr; }
+    // Draws the frame into the bound target of w x h pixels, leaving out
+    // every item that shows `self` (a texture cannot be drawn into itself).
+    using DrawFrame = std::function<void(const Texture* self, int w, int h)>;
+
+    DesktopScreenshot(SDL_Renderer* renderer, std::function<SDL_Rect()> area)
+        : renderer_(renderer), area_(std::move(area)) {}
+    ~DesktopScreenshot() override;
+    DesktopScreenshot(const DesktopScreenshot&) = delete;
+    DesktopScreenshot& operator=(const DesktopScreenshot&) = delete;
+
+    TextureRef capture_screen() override;
     bool export_png(TextureRef image, const std::string& path, std::string* error) override;
 
+    // At the draw step, before the window is drawn: fills the capture in flight, if any.
+    void draw_pending(const DrawFrame& draw_frame);
+    // The target texture behind a capture of this kit; null for any other texture.
+    SDL_Texture* target_of(const Texture* tex) const;
+
+    int captures_drawn() const { return drawn_; }
+    int targets() const { return static_cast<int>(slots_.size()); }
+
 private:
-    std::function<TextureRef()> capture_;
+    struct Slot {
+        TextureRef texture;
+        SDL_Texture* target = nullptr;
+    };
+    SDL_Renderer* renderer_;
+    std::function<SDL_Rect()> area_;
+    std::vector<Slot> slots_;
+    int pending_ = -1; // slot of the capture in flight
+    int drawn_ = 0;
+    std::uint64_t next_handle_ = 1;
 };
 
 } // namespace lk

@@ -12,7 +12,13 @@ namespace {
 constexpr int kChannels = 32;
 }
 
-DesktopAudio::DesktopAudio() {
+// Opening the device takes a good part of a second on some machines (a sound
+// server that does not answer, a list of drivers to try), so it opens on a
+// thread while the window starts. The first sound waits for it; settings made
+// before then are kept and applied to every voice.
+DesktopAudio::DesktopAudio() : opener_([this] { open_device(); }) {}
+
+void DesktopAudio::open_device() {
     // A machine without a sound device still plays the game, silently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "latchkey: no audio device (%s); playing silently\n", SDL_GetError());
@@ -23,13 +29,23 @@ DesktopAudio::DesktopAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    open_ = true;
     Mix_AllocateChannels(kChannels);
-    channels_.assign(kChannels, Channel{});
+    open_ = true;
+}
+
+bool DesktopAudio::ready() {
+    if (opener_.joinable()) {
+        opener_.join();
+        if (open_) {
+            channels_.assign(kChannels, Channel{});
+            if (paused_) Mix_Pause(-1);
+        }
+    }
+    return open_;
 }
 
 DesktopAudio::~DesktopAudio() {
-    if (!open_) return;
+    if (!ready()) return;
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
@@ -38,7 +54,7 @@ DesktopAudio::~DesktopAudio() {
 }
 
 int DesktopAudio::play(const std::string& clip, const std::string& name, float volume, float /*pitch*/, bool loop) {
-    if (!open_ || clip.empty()) return 0;
+    if (clip.empty() || !ready()) return 0;
     auto it = chunks_.find(clip);
     if (it == chunks_.end()) {
         Mix_Chunk* c = Mix_LoadWAV(clip.c_str());
@@ -62,24 +78,27 @@ int DesktopAudio::channel_of(int voice) const {
 }
 
 void DesktopAudio::stop(int voice) {
+    if (opener_.joinable()) return; // nothing has played yet
     int ch = channel_of(voice);
     if (ch >= 0) Mix_HaltChannel(ch);
 }
 
 bool DesktopAudio::is_playing(int voice) {
+    if (opener_.joinable()) return false;
     int ch = channel_of(voice);
     return ch >= 0 && Mix_Playing(ch);
 }
 
 void DesktopAudio::set_paused(bool paused) {
     paused_ = paused;
-    if (!open_) return;
+    if (opener_.joinable() || !open_) return; // applied once the device is open
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);
 }
 
 void DesktopAudio::set_master_volume(float volume) {
     master_ = std::clamp(volume, 0.0f, 1.0f);
+    if (opener_.joinable() || !open_) return;
     for (size_t i = 0; i < channels_.size(); ++i) apply_volume(static_cast<int>(i));
 }
 

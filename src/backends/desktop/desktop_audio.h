@@ -3,6 +3,7 @@
 // decoded once and kept for the run.
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL_mixer.h>
@@ -18,7 +19,8 @@ public:
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
 
-    bool available() const { return open_; }
+    // Waits for the device to open; false when there is none.
+    bool available() { return ready(); }
 
     int play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) override;
     void stop(int voice) override;
@@ -29,6 +31,10 @@ public:
     float master_volume() override { return master_; }
 
 private:
+    void open_device();
+    // Joins the opening thread once; true when the device is open.
+    bool ready();
+
     struct Channel {
         int voice = 0;     // the voice this channel plays or last played
         float volume = 1;  // the voice's own volume
@@ -42,6 +48,7 @@ private:
     int next_voice_ = 1;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::vector<Channel> channels_;
+    std::thread opener_; // last: it starts once every other member is set
 };
 
 } // namespace lk

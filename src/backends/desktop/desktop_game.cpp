@@ -9,13 +9,14 @@
 
 #include <SDL.h>
 
+#include "backends/desktop/android_overlay.h"
 #include "backends/desktop/desktop_app.h"
 #include "backends/desktop/desktop_audio.h"
+#include "backends/desktop/desktop_host_page.h"
 #include "backends/desktop/desktop_http.h"
 #include "backends/desktop/desktop_url_opener.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
-#include "backends/headless/headless_host_page.h"
 #include "backends/headless/headless_kit.h"
 #include "backends/headless/headless_web_view.h"
 #include "engine/scene_loader.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;   // after a stall, catch up this far and drop the rest
 constexpr double kReloadPoll = 0.5;    // seconds between checks of scene.json
+constexpr size_t kLoadBatch = 8;       // textures uploaded between two draws of the progress bar
+constexpr double kWarmBudget = 0.004;  // seconds a frame may spend uploading textures not shown yet
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -68,13 +71,14 @@ fs::file_time_type mtime_of(const std::string& file) {
 // Every service of one run of the scene. A reload builds a new one, so no
 // callback of the old scene can reach the new world.
 struct Session {
-    Session(const GameSettings& game, const std::string& save_dir, std::function<TextureRef()> capture)
+    Session(const GameSettings& game, const std::string& save_dir, SDL_Renderer* renderer)
         : storage(save_dir.empty() ? default_data_folder(game.app_id) : save_dir),
           app(game.app_id, game.folder),
           http(completions),
+          host_page(url_opener),
           kit(completions),
           web_view(completions),
-          screenshot(std::move(capture)) {}
+          screenshot(renderer, [this] { return app.area(); }) {}
 
     Platform platform(PlatformKind kind) {
         Platform p;
@@ -97,8 +101,9 @@ struct Session {
     DesktopUrlOpener url_opener;
     DesktopApp app;
     DesktopHttp http;
-    // The Android kit and the web page are simulated as on the headless back end.
-    HeadlessHostPage host_page;
+    // The Android kit and the web page are simulated as on the headless back
+    // end; the overlay (Android) and stderr (web) show them.
+    DesktopHostPage host_page;
     HeadlessKit kit;
     HeadlessWebView web_view;
     DesktopScreenshot screenshot;
@@ -106,13 +111,29 @@ struct Session {
     std::unique_ptr<World> world; // last, so it goes first
 };
 
+// A GPU render node the GL driver could use; none under a virtual X server.
+bool gpu_present() {
+    if (const char* v = std::getenv("LATCHKEY_RENDERER"); v && *v) return std::string(v) != "software";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+// Milliseconds since `t0`, for the start-up report.
+double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 class Player {
 public:
-    Player(const BehaviourRegistry& registry, std::string scene_path, DesktopOptions options)
+    Player(const BehaviourRegistry& registry, std::string scene_path, DesktopOptions options,
+           std::chrono::steady_clock::time_point t0)
         : registry_(registry), scene_path_(std::move(scene_path)), scene_file_(scene_file_of(scene_path_)),
-          options_(std::move(options)) {}
+          options_(std::move(options)), t0_(t0), report_(env_set("LATCHKEY_REPORT_STARTUP")) {}
 
     ~Player() {
+        overlay_.reset();
         session_.reset();
         renderer_.reset();
         if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
@@ -128,15 +149,23 @@ private:
     Vec2 to_game(int x, int y) const;
     void update_area();
     void draw();
-    TextureRef capture();
+    void load_with_progress(const DrawList& list);
+    void draw_progress(size_t done, size_t total);
+    void mark(const char* phase) {
+        if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
+    }
 
     const BehaviourRegistry& registry_;
     std::string scene_path_, scene_file_;
     DesktopOptions options_;
+    std::chrono::steady_clock::time_point t0_;
+    bool report_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<Session> session_;
+    std::unique_ptr<AndroidOverlay> overlay_; // --as android only
+    bool overlay_pointer_ = false;            // the overlay took the press now held
     GameSettings game_;
     fs::file_time_type scene_mtime_{};
 };
@@ -150,6 +179,7 @@ bool Player::open_window(const std::string& title) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 200, 120);
+    mark("window");
     sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                         SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_renderer_) sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -158,6 +188,7 @@ bool Player::open_window(const std::string& title) {
         return false;
     }
     renderer_ = std::make_unique<SceneRenderer>(sdl_renderer_, default_font_path());
+    mark("renderer");
     return true;
 }
 
@@ -171,17 +202,25 @@ bool Player::start(bool first) {
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
         return false;
     }
+    if (first) mark("scene loaded");
     game_ = result.scene->game;
     if (first && !open_window("latchkey - " + game_.app_id)) return false;
+    overlay_.reset();
+    overlay_pointer_ = false;
     session_.reset();
     renderer_->clear_cache();
     renderer_->set_folder(game_.folder);
-    session_ = std::make_unique<Session>(game_, options_.save_dir, [this] { return capture(); });
+    session_ = std::make_unique<Session>(game_, options_.save_dir, sdl_renderer_);
+    renderer_->set_external([s = session_.get()](const Texture* t) { return s->screenshot.target_of(t); });
     update_area();
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
     session_->world->random().set_seed(options_.seed);
     start_scene(*session_->world, std::move(*result.scene), registry_);
-    if (!first) std::fprintf(stderr, "latchkey: reloaded %s\n", scene_file_.c_str());
+    if (options_.kind == PlatformKind::Android)
+        overlay_ = std::make_unique<AndroidOverlay>(sdl_renderer_, default_font_path(), session_->kit,
+                                                    session_->web_view);
+    if (first) mark("scene started");
+    else std::fprintf(stderr, "latchkey: reloaded %s\n", scene_file_.c_str());
     return true;
 }
 
@@ -189,6 +228,14 @@ void Player::update_area() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
     session_->app.set_area(letterbox(w, h, game_.design_size.x, game_.design_size.y));
+}
+
+// Window coordinates to renderer pixels.
+static SDL_Point to_renderer(SDL_Window* window, SDL_Renderer* renderer, int x, int y) {
+    int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    return {x * out_w / std::max(1, win_w), y * out_h / std::max(1, win_h)};
 }
 
 // Window coordinates to the game area's pixels (the camera's screen).
@@ -207,15 +254,35 @@ void Player::handle(const SDL_Event& e, bool& running) {
     switch (e.type) {
     case SDL_QUIT: running = false; break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) in.pointer_down(to_game(e.button.x, e.button.y));
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (overlay_) {
+            SDL_Point p = to_renderer(window_, sdl_renderer_, e.button.x, e.button.y);
+            overlay_pointer_ = overlay_->pointer_down(p.x, p.y);
+            if (overlay_pointer_) break;
+        }
+        in.pointer_down(to_game(e.button.x, e.button.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) in.pointer_up(to_game(e.button.x, e.button.y));
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        // A release goes where its press went.
+        if (overlay_ && overlay_pointer_) {
+            SDL_Point p = to_renderer(window_, sdl_renderer_, e.button.x, e.button.y);
+            overlay_->pointer_up(p.x, p.y);
+            overlay_pointer_ = false;
+            break;
+        }
+        in.pointer_up(to_game(e.button.x, e.button.y));
         break;
-    case SDL_MOUSEMOTION: in.pointer_move(to_game(e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEMOTION:
+        if (!overlay_pointer_) in.pointer_move(to_game(e.motion.x, e.motion.y));
+        break;
     case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
             in.key_down(Key::Escape);
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F1 && overlay_) {
+            overlay_->set_fill(!overlay_->fill());
+            std::fprintf(stderr, "latchkey: simulated ads %s\n", overlay_->fill() ? "fill" : "have no fill");
+        }
         break;
     case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) in.key_up(Key::Escape);
@@ -227,40 +294,60 @@ void Player::handle(const SDL_Event& e, bool& running) {
     }
 }
 
+void Player::draw_progress(size_t done, size_t total) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+    SDL_Rect area = session_->app.area();
+    SDL_SetRenderTarget(sdl_renderer_, nullptr);
+    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_renderer_);
+    SDL_Rect frame{area.x + area.w / 4, area.y + area.h / 2 - area.h / 80, area.w / 2, std::max(4, area.h / 40)};
+    SDL_SetRenderDrawColor(sdl_renderer_, 64, 64, 64, 255);
+    SDL_RenderFillRect(sdl_renderer_, &frame);
+    SDL_Rect bar = frame;
+    bar.w = total ? static_cast<int>(static_cast<double>(frame.w) * static_cast<double>(done) / static_cast<double>(total)) : 0;
+    SDL_SetRenderDrawColor(sdl_renderer_, 230, 230, 230, 255);
+    SDL_RenderFillRect(sdl_renderer_, &bar);
+    SDL_RenderPresent(sdl_renderer_);
+    // Keeps the window responsive to the compositor while loading.
+    SDL_PumpEvents();
+}
+
+// A frame that shows many images not yet on the GPU uploads them in batches
+// with a progress bar between batches, rather than freezing on a black window.
+void Player::load_with_progress(const DrawList& list) {
+    std::vector<TextureRef> missing = renderer_->missing(list);
+    if (missing.size() <= kLoadBatch) return; // one batch: drawing the frame uploads them
+    for (size_t i = 0; i < missing.size(); i += kLoadBatch) {
+        draw_progress(i, missing.size());
+        size_t end = std::min(missing.size(), i + kLoadBatch);
+        renderer_->preload({missing.begin() + static_cast<std::ptrdiff_t>(i), missing.begin() + static_cast<std::ptrdiff_t>(end)});
+    }
+}
+
 void Player::draw() {
+    World& world = *session_->world;
+    DrawList list = world.draw_list();
+    load_with_progress(list);
+    session_->screenshot.draw_pending([&](const Texture* self, int w, int h) {
+        renderer_->draw(list, world.camera(), SDL_Rect{0, 0, w, h}, self);
+    });
     SDL_SetRenderTarget(sdl_renderer_, nullptr);
     SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_renderer_);
     SDL_Rect area = session_->app.area();
     SDL_RenderSetClipRect(sdl_renderer_, &area);
-    renderer_->draw(session_->world->draw_list(), session_->world->camera(), area);
+    renderer_->draw(list, world.camera(), area);
     SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    if (overlay_) overlay_->draw(area);
     SDL_RenderPresent(sdl_renderer_);
 }
 
-TextureRef Player::capture() {
-    SDL_Rect area = session_->app.area();
-    SDL_Texture* target = SDL_CreateTexture(sdl_renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
-    if (!target) return nullptr;
-    auto tex = std::make_shared<Texture>();
-    tex->width = area.w;
-    tex->height = area.h;
-    tex->rgba.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h) * 4);
-    SDL_SetRenderTarget(sdl_renderer_, target);
-    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_renderer_);
-    renderer_->draw(session_->world->draw_list(), session_->world->camera(), SDL_Rect{0, 0, area.w, area.h});
-    bool ok = SDL_RenderReadPixels(sdl_renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->rgba.data(), area.w * 4) == 0;
-    SDL_SetRenderTarget(sdl_renderer_, nullptr);
-    SDL_DestroyTexture(target);
-    return ok ? tex : nullptr;
-}
-
 int Player::run() {
-    auto t0 = std::chrono::steady_clock::now();
     if (!start(true)) return kPlaySceneFaults;
     bool running = true;
     bool first_frame = true;
+    long long presented = 0;
     double acc = 0, since_poll = 0;
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -282,13 +369,17 @@ int Player::run() {
         }
         if (steps == kMaxStepsPerFrame) acc = 0;
         if (session_->app.quit_requested()) break;
+        if (overlay_) overlay_->update(elapsed);
         draw();
+        ++presented;
         if (first_frame) {
             first_frame = false;
-            if (env_set("LATCHKEY_REPORT_STARTUP"))
-                std::fprintf(stderr, "latchkey: first frame after %.1f ms\n",
-                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            // The wall clock too, so a caller can count from before the program was loaded.
+            if (report_)
+                std::fprintf(stderr, "latchkey: first frame after %.1f ms (wall clock %.3f s)\n", ms_since(t0_),
+                             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         }
+        if (options_.frames > 0 && presented >= options_.frames) break;
         if (since_poll >= kReloadPoll) {
             since_poll = 0;
             if (mtime_of(scene_file_) != scene_mtime_) start(false);
@@ -307,11 +398,26 @@ bool display_named() {
 }
 
 int play_in_window(const BehaviourRegistry& registry, const std::string& scene_path, const DesktopOptions& options) {
-    if (!display_named() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return kPlayNoDisplay;
+    auto t0 = std::chrono::steady_clock::now();
+    bool report = env_set("LATCHKEY_REPORT_STARTUP");
+    auto mark = [&](const char* phase) {
+        if (report) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0));
+    };
+    if (!display_named()) return kPlayNoDisplay;
+    // Without a GPU, OpenGL is a software rasteriser whose driver alone takes
+    // longer to load than the whole first frame; SDL's own software renderer
+    // with the X shared-memory framebuffer draws this game just as fast.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !gpu_present()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return kPlayNoDisplay;
+    mark("video");
     int rc;
     {
         MediaLibraries media;
-        Player player(registry, scene_path, options);
+        mark("image and font libraries");
+        Player player(registry, scene_path, options, t0);
         rc = player.run();
     }
     SDL_Quit();

@@ -14,6 +14,7 @@ struct DesktopOptions {
     PlatformKind kind = PlatformKind::Desktop;
     std::string save_dir;  // "" is the game's data folder
     std::uint64_t seed = 1;
+    long long frames = 0;  // > 0: quit after this many presented frames (start-up profiling)
 };
 
 // Exit codes of play_in_window.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include <SDL_image.h>
 
@@ -72,6 +73,8 @@ void SceneRenderer::clear_cache() {
 }
 
 SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
+    if (tex->backend_handle != 0 && external_)
+        if (SDL_Texture* t = external_(tex.get())) return t;
     auto it = textures_.find(tex.get());
     if (it != textures_.end()) {
         auto owner = it->second.owner.lock();
@@ -154,7 +157,28 @@ void SceneRenderer::quad(const DrawItem& item, const Camera& camera, SDL_Rect ar
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
 }
 
-void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area) {
+std::vector<TextureRef> SceneRenderer::missing(const DrawList& list) const {
+    std::vector<TextureRef> out;
+    std::unordered_set<const Texture*> seen;
+    for (const DrawItem& item : list.items) {
+        const TextureRef& tex = item.texture;
+        if (!tex || tex->backend_handle != 0 || textures_.count(tex.get()) || !seen.insert(tex.get()).second) continue;
+        out.push_back(tex);
+    }
+    return out;
+}
+
+int SceneRenderer::preload(const std::vector<TextureRef>& textures) {
+    int n = 0;
+    for (const TextureRef& tex : textures) {
+        if (!tex || textures_.count(tex.get())) continue;
+        upload(tex);
+        ++n;
+    }
+    return n;
+}
+
+void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip) {
     ++frame_;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     float px_per_unit = static_cast<float>(area.h) / camera.height; // renderer pixels per world unit
@@ -162,6 +186,7 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
         Color color = item.color;
         if (item.blur > 0) color.a = blurred_alpha(color.a, item.blur);
         if (color.a <= 0) continue;
+        if (skip && item.texture.get() == skip) continue;
         switch (item.kind) {
         case DrawItem::Sprite:
         case DrawItem::Image:

@@ -2,6 +2,8 @@
 // Draws a world's draw list with an SDL_Renderer: the window back end and
 // `latchkey shot` share this code, so a shot shows what the window shows.
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +36,16 @@ public:
 
     // Folder that scene image paths are relative to.
     void set_folder(std::string folder);
-    // Draws into `area` (renderer pixels), which shows the camera's whole view.
-    void draw(const DrawList& list, const Camera& camera, SDL_Rect area);
+    // Draws into `area` (renderer pixels), which shows the camera's whole view;
+    // items showing `skip` are left out.
+    void draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip = nullptr);
+    // Textures that live on the GPU only (screen captures): asked first for any
+    // texture with a backend handle.
+    void set_external(std::function<SDL_Texture*(const Texture*)> resolve) { external_ = std::move(resolve); }
+    // The textures of `list` not uploaded yet, each once.
+    std::vector<TextureRef> missing(const DrawList& list) const;
+    // Uploads these textures now, if not yet; returns how many it uploaded.
+    int preload(const std::vector<TextureRef>& textures);
     // Drops every uploaded texture, e.g. after the scene was reloaded.
     void clear_cache();
 
@@ -61,6 +71,7 @@ private:
     SDL_Renderer* renderer_;
     std::string font_path_;
     std::string folder_;
+    std::function<SDL_Texture*(const Texture*)> external_;
     std::uint64_t frame_ = 0;
     bool font_warned_ = false;
     std::unordered_map<const Texture*, Uploaded> textures_;
