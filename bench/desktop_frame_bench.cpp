@@ -1,0 +1,98 @@
+// Frame CPU time of the desktop back end while the demo is played: the
+// walkthrough script drives the game, and every frame is stepped and drawn
+// by the window's drawing code into an 800 x 480 software surface (the
+// renderer a machine without a GPU uses). Reports the median and the 99th
+// percentile of one frame's step plus draw.
+#ifdef LK_HAVE_DESKTOP
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "backends/desktop/scene_renderer.h"
+#include "backends/desktop/shot.h"
+#include "backends/headless/autoplay.h"
+#include "backends/headless/headless_game.h"
+#include "core/game_registry.h"
+#include "platform/world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path scene = fs::path(LK_SOURCE_DIR) / "scenes/demo";
+    std::vector<lk::ScriptLine> lines;
+    std::string error;
+    if (!lk::load_script((scene / "walkthrough.txt").string(), lines, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    lk::MediaLibraries media;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!r) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    std::vector<double> frame_us;
+    for (auto _ : state) {
+        frame_us.clear();
+        fs::path save = fs::temp_directory_path() / "latchkey-frame-bench";
+        fs::remove_all(save);
+        lk::HeadlessOptions options;
+        options.save_dir = save.string();
+        lk::HeadlessGame game(lk::game_registry(), options);
+        if (!game.load(scene.string(), nullptr)) {
+            state.SkipWithError("the demo scene does not load");
+            break;
+        }
+        lk::SceneRenderer renderer(r, lk::default_font_path());
+        renderer.set_folder(game.world().game().folder);
+        auto draw = [&] {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
+            renderer.draw(game.world().draw_list(), game.world().camera(), SDL_Rect{0, 0, 800, 480});
+        };
+        lk::Autoplay play(game, scene.string());
+        for (const lk::ScriptLine& line : lines) {
+            const std::string& cmd = line.words.empty() ? std::string() : line.words[0];
+            if (cmd == "wait" || cmd == "frames") {
+                int n = cmd == "wait" ? static_cast<int>(std::stod(line.words.at(1)) * 60.0 + 0.5) : std::stoi(line.words.at(1));
+                for (int i = 0; i < n; ++i) {
+                    auto t0 = Clock::now();
+                    game.step(1);
+                    draw();
+                    frame_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                }
+                continue;
+            }
+            // Clicks and drags take a frame or a few: their time is spread over them.
+            std::uint64_t before = game.world().frame();
+            auto t0 = Clock::now();
+            play.run({line});
+            std::uint64_t n = game.world().frame() - before;
+            if (n == 0) continue;
+            draw();
+            double each = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / static_cast<double>(n);
+            frame_us.insert(frame_us.end(), n, each);
+        }
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+    if (frame_us.empty()) return;
+    std::sort(frame_us.begin(), frame_us.end());
+    state.counters["frames"] = static_cast<double>(frame_us.size());
+    state.counters["median_us"] = frame_us[frame_us.size() / 2];
+    state.counters["p99_us"] = frame_us[std::min(frame_us.size() - 1, frame_us.size() * 99 / 100)];
+}
+BENCHMARK(BM_DesktopFrame_Walkthrough)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+#endif
