@@ -20,7 +20,7 @@
 namespace lk {
 
 class Behaviour;
-class BoxCollider;
+struct BoxCollider;
 class TweenManager;
 class BehaviourRegistry;
 struct DrawList;
