@@ -69,6 +69,8 @@ void EMP_Script::awake() { creation_step(); }
 void EMP_Script::start() { Global = node()->root()->get<G>(); }
 
 void EMP_Script::on_destroy() {
+    // The root keeps a plain pointer to its ads behaviour; a destroyed one must not be called.
+    if (Global && Global->EMP_Script == this) Global->EMP_Script = nullptr;
     if (live_instance == this) {
         live_instance = nullptr;
         live_id = 0;

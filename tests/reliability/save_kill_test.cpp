@@ -156,6 +156,8 @@ TEST(SaveUnderKill, EveryKillLeavesTheLastSaveOrTheOneAfterIt) {
                 "start-up about %.1f ms, %d temporary files left behind\n",
                 kKills, killed_at_startup, killed_saving, static_cast<unsigned long long>(saves_reported),
                 startup_ms, leftovers);
+    // The next writer removes what a killed one left; only the last kill's may remain.
+    EXPECT_LE(leftovers, 1);
     fs::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/services/file_storage.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,7 +219,26 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
     // bring the old ones back after a power cut: report it as a failure.
     if (!sync_folder(folder_, error)) return false;
     ++write_count_;
+    if (swept_.insert(name).second) remove_stale_temps(name);
     return true;
+}
+
+// A process killed between creating its temporary file and the rename leaves
+// the file behind. Remove those of processes that no longer run; a live
+// writer's file (another copy of the game) is left alone.
+void FileStorage::remove_stale_temps(const std::string& name) {
+    const std::string prefix = "." + name + ".tmp-";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder_.empty() ? "." : folder_, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string file = it->path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        std::filesystem::remove(it->path(), rm);
+    }
 }
 
 std::string default_data_folder(const std::string& app_id) {

@@ -1,6 +1,7 @@
 #pragma once
 // Storage in a real folder, shared by the headless and desktop back ends.
 #include <cstddef>
+#include <set>
 #include <string>
 
 #include "platform/services/storage.h"
@@ -28,6 +29,8 @@ private:
     std::size_t max_read_;
     int write_count_ = 0;
     unsigned temp_serial_ = 0;
+    std::set<std::string> swept_; // names whose leftover temporary files were removed
+    void remove_stale_temps(const std::string& name);
 };
 
 // $XDG_DATA_HOME/latchkey/<app id>/, else $HOME/.local/share/latchkey/<app id>/.
