@@ -24,7 +24,7 @@ int soak_frames() {
     return n > 0 ? n : 20000;
 }
 
-// (scene folder, share of the frames)
+// The demo game when it is there, else the test scenes with the most to do.
 std::vector<std::string> soak_scenes() {
     if (const char* v = std::getenv("LK_SOAK_SCENE"); v && *v) return {v};
     fs::path demo = fs::path(LK_SOURCE_DIR) / "scenes" / "demo";
@@ -49,7 +49,7 @@ protected:
     }
 
     // Every scene in turn, the frames shared out; each scene with a save folder of its own.
-    void soak_all(bool saves_fail, const std::function<void(const fs::path&)>& prepare = {}) {
+    void soak_all() {
         auto scenes = soak_scenes();
         const int frames = soak_frames() / static_cast<int>(scenes.size());
         for (std::size_t i = 0; i < scenes.size(); ++i) {
@@ -58,10 +58,8 @@ protected:
             o.kind = GetParam();
             o.frames = frames;
             o.seed = 20261223 + i;
-            o.saves_fail = saves_fail;
             fs::path dir = save_root_ / std::to_string(i);
             o.save_dir = dir.string();
-            if (prepare) prepare(dir);
             SoakReport r = run_soak(o);
             std::printf("[ soak ] %s %s: %d frames, %d actions, %d program starts, %d saves, %d game ends, "
                         "longest lock %d frames\n",
@@ -75,7 +73,7 @@ protected:
     fs::path save_root_;
 };
 
-TEST_P(Soak, RandomPlayKeepsTheGameWhole) { soak_all(false); }
+TEST_P(Soak, RandomPlayKeepsTheGameWhole) { soak_all(); }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Soak,
                          ::testing::Values(PlatformKind::Desktop, PlatformKind::Android, PlatformKind::Web),
