@@ -1,8 +1,9 @@
 // Frame CPU time of the desktop back end while the demo is played: the
 // walkthrough script drives the game, and every frame is stepped and drawn
 // by the window's drawing code into an 800 x 480 software surface (the
-// renderer a machine without a GPU uses). Reports the median and the 99th
-// percentile of one frame's step plus draw.
+// renderer a machine without a GPU uses, in the X server's 24-bit format).
+// Frames that repeat the one before are not drawn, as in the window. Reports
+// the median and the 99th percentile of one frame's step plus draw.
 #ifdef LK_HAVE_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -35,15 +36,17 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         return;
     }
     lk::MediaLibraries media;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!r) {
         state.SkipWithError("no software renderer");
         return;
     }
     std::vector<double> frame_us;
+    long long drawn = 0;
     for (auto _ : state) {
         frame_us.clear();
+        drawn = 0;
         fs::path save = fs::temp_directory_path() / "latchkey-frame-bench";
         fs::remove_all(save);
         lk::HeadlessOptions options;
@@ -55,10 +58,16 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         }
         lk::SceneRenderer renderer(r, lk::default_font_path());
         renderer.set_folder(game.world().game().folder);
+        // As the window does: a frame that repeats the one shown is not drawn again.
+        lk::FrameMemo shown;
         auto draw = [&] {
+            lk::DrawList list = game.world().draw_list();
+            if (lk::same_frame(shown, list)) return;
             SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
             SDL_RenderClear(r);
-            renderer.draw(game.world().draw_list(), game.world().camera(), SDL_Rect{0, 0, 800, 480});
+            renderer.draw(list, game.world().camera(), SDL_Rect{0, 0, 800, 480});
+            shown = lk::remember_frame(std::move(list));
+            ++drawn;
         };
         lk::Autoplay play(game, scene.string());
         for (const lk::ScriptLine& line : lines) {
@@ -89,6 +98,7 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
     if (frame_us.empty()) return;
     std::sort(frame_us.begin(), frame_us.end());
     state.counters["frames"] = static_cast<double>(frame_us.size());
+    state.counters["drawn"] = static_cast<double>(drawn);
     state.counters["median_us"] = frame_us[frame_us.size() / 2];
     state.counters["p99_us"] = frame_us[std::min(frame_us.size() - 1, frame_us.size() * 99 / 100)];
 }

@@ -27,7 +27,7 @@ std::string default_scene() {
 
 void suggest_headless() {
     std::fprintf(stderr,
-                 "  Play it in a browser instead:       latchkey play --web   (coming with the web build)\n"
+                 "  Play it in a browser instead:       scripts/play --web   (builds and serves the web build)\n"
                  "  Run a scene with a script:          latchkey autoplay SCENE SCRIPT\n"
                  "  Render a frame to a picture:        latchkey shot SCENE OUT.png\n");
 }

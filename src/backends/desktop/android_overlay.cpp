@@ -83,6 +83,11 @@ bool AndroidOverlay::modal() const {
     return !kit_.open_dialogs().empty() || interstitial_ || kit_.rewarded_showing();
 }
 
+bool AndroidOverlay::showing() const {
+    const HeadlessPageState* page = web_view_.open_page();
+    return modal() || !toasts_.empty() || kit_.banner_visible() || (page && page->shown);
+}
+
 // Buttons and the web panel for the current state, in renderer pixels.
 void AndroidOverlay::layout(SDL_Rect area) {
     area_ = area;
@@ -159,7 +164,7 @@ void AndroidOverlay::draw(SDL_Rect area) {
 
     if (kit_.banner_visible()) {
         SDL_Rect r = d(0, 0, 320, 50);
-        fill_rect(r, {48, 48, 48, 235});
+        fill_rect(r, {48, 48, 48, 255});
         draw_text("Banner ad (simulated)", px(16), r, kWhite);
     }
     if (panel_.w > 0) {

@@ -61,6 +61,8 @@ public:
     // The buttons as last laid out, topmost first.
     const std::vector<Button>& buttons() const { return buttons_; }
     bool modal() const;
+    // Anything of the kit or the web view on screen, so the frame must be drawn.
+    bool showing() const;
     const std::string* toast() const { return toasts_.empty() ? nullptr : &toasts_.front().text; }
     bool interstitial_showing() const { return interstitial_; }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include <SDL.h>
@@ -127,10 +128,12 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 
 class Player {
 public:
+    // `first_load` is the scene already being read (on a thread, while SDL starts).
     Player(const BehaviourRegistry& registry, std::string scene_path, DesktopOptions options,
-           std::chrono::steady_clock::time_point t0)
+           std::chrono::steady_clock::time_point t0, std::future<SceneLoadResult> first_load)
         : registry_(registry), scene_path_(std::move(scene_path)), scene_file_(scene_file_of(scene_path_)),
-          options_(std::move(options)), t0_(t0), report_(env_set("LATCHKEY_REPORT_STARTUP")) {}
+          options_(std::move(options)), t0_(t0), report_(env_set("LATCHKEY_REPORT_STARTUP")),
+          first_load_(std::move(first_load)) {}
 
     ~Player() {
         overlay_.reset();
@@ -149,7 +152,7 @@ private:
     Vec2 to_game(int x, int y) const;
     void update_area();
     void draw();
-    void load_with_progress(const DrawList& list);
+    bool load_with_progress(const DrawList& list);
     void draw_progress(size_t done, size_t total);
     void mark(const char* phase) {
         if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
@@ -160,11 +163,15 @@ private:
     DesktopOptions options_;
     std::chrono::steady_clock::time_point t0_;
     bool report_;
+    std::future<SceneLoadResult> first_load_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<AndroidOverlay> overlay_; // --as android only
+    FrameMemo shown_;                         // what the window shows now
+    bool redraw_ = true;                      // the window lost what it showed (start, resize, expose)
+    bool overlay_drawn_ = false;              // the frame shown has the overlay on it
     bool overlay_pointer_ = false;            // the overlay took the press now held
     GameSettings game_;
     fs::file_time_type scene_mtime_{};
@@ -196,7 +203,7 @@ bool Player::open_window(const std::string& title) {
 // faults the running scene stays.
 bool Player::start(bool first) {
     scene_mtime_ = mtime_of(scene_file_);
-    auto result = load_scene(scene_path_, registry_);
+    auto result = first && first_load_.valid() ? first_load_.get() : load_scene(scene_path_, registry_);
     if (!result.ok()) {
         for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
@@ -219,6 +226,7 @@ bool Player::start(bool first) {
     if (options_.kind == PlatformKind::Android)
         overlay_ = std::make_unique<AndroidOverlay>(sdl_renderer_, default_font_path(), session_->kit,
                                                     session_->web_view);
+    redraw_ = true;
     if (first) mark("scene started");
     else std::fprintf(stderr, "latchkey: reloaded %s\n", scene_file_.c_str());
     return true;
@@ -289,7 +297,10 @@ void Player::handle(const SDL_Event& e, bool& running) {
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_area();
+        redraw_ = true;
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
     default: break;
     }
 }
@@ -315,23 +326,30 @@ void Player::draw_progress(size_t done, size_t total) {
 
 // A frame that shows many images not yet on the GPU uploads them in batches
 // with a progress bar between batches, rather than freezing on a black window.
-void Player::load_with_progress(const DrawList& list) {
+bool Player::load_with_progress(const DrawList& list) {
     std::vector<TextureRef> missing = renderer_->missing(list);
-    if (missing.size() <= kLoadBatch) return; // one batch: drawing the frame uploads them
+    if (missing.size() <= kLoadBatch) return false; // one batch: drawing the frame uploads them
     for (size_t i = 0; i < missing.size(); i += kLoadBatch) {
         draw_progress(i, missing.size());
         size_t end = std::min(missing.size(), i + kLoadBatch);
         renderer_->preload({missing.begin() + static_cast<std::ptrdiff_t>(i), missing.begin() + static_cast<std::ptrdiff_t>(end)});
     }
+    return true;
 }
 
 void Player::draw() {
     World& world = *session_->world;
     DrawList list = world.draw_list();
-    load_with_progress(list);
+    if (load_with_progress(list)) redraw_ = true;
     session_->screenshot.draw_pending([&](const Texture* self, int w, int h) {
         renderer_->draw(list, world.camera(), SDL_Rect{0, 0, w, h}, self);
     });
+    // An unchanged frame is not drawn again: the window still shows it.
+    // The overlay is drawn each frame it shows, and once more when it has gone.
+    bool overlay_now = overlay_ && overlay_->showing();
+    if (!redraw_ && !overlay_now && !overlay_drawn_ && same_frame(shown_, list)) return;
+    redraw_ = false;
+    overlay_drawn_ = overlay_now;
     SDL_SetRenderTarget(sdl_renderer_, nullptr);
     SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_renderer_);
@@ -341,6 +359,7 @@ void Player::draw() {
     SDL_RenderSetClipRect(sdl_renderer_, nullptr);
     if (overlay_) overlay_->draw(area);
     SDL_RenderPresent(sdl_renderer_);
+    shown_ = remember_frame(std::move(list));
 }
 
 int Player::run() {
@@ -404,6 +423,10 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
         if (report) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0));
     };
     if (!display_named()) return kPlayNoDisplay;
+    // The scene is read while SDL starts: neither needs the other, and the
+    // reading touches no SDL state.
+    std::future<SceneLoadResult> first_load =
+        std::async(std::launch::async, [&registry, scene_path] { return load_scene(scene_path, registry); });
     // Without a GPU, OpenGL is a software rasteriser whose driver alone takes
     // longer to load than the whole first frame; SDL's own software renderer
     // with the X shared-memory framebuffer draws this game just as fast.
@@ -411,13 +434,16 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return kPlayNoDisplay;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        first_load.wait();
+        return kPlayNoDisplay;
+    }
     mark("video");
     int rc;
     {
         MediaLibraries media;
         mark("image and font libraries");
-        Player player(registry, scene_path, options, t0);
+        Player player(registry, scene_path, options, t0, std::move(first_load));
         rc = player.run();
     }
     SDL_Quit();

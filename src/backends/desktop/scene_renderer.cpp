@@ -26,6 +26,16 @@ float blurred_alpha(float alpha, float size) {
     return 1.0f - (1.0f - std::clamp(alpha, 0.0f, 1.0f)) * (1.0f - cover);
 }
 
+// Every pixel of an RGBA32 surface fully covers what is behind it.
+bool opaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string default_font_path() {
@@ -51,6 +61,36 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     return rgba;
+}
+
+namespace {
+bool same_item(const DrawItem& a, const DrawItem& b) {
+    const Affine &m = a.transform, &n = b.transform;
+    return a.kind == b.kind && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx &&
+           m.ty == n.ty && a.center.x == b.center.x && a.center.y == b.center.y && a.size.x == b.size.x &&
+           a.size.y == b.size.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+           a.color.a == b.color.a && a.texture == b.texture && a.blur == b.blur && a.font_size == b.font_size &&
+           a.text == b.text && a.font == b.font && a.align == b.align;
+}
+} // namespace
+
+FrameMemo remember_frame(DrawList list) {
+    FrameMemo memo;
+    memo.generations.reserve(list.items.size());
+    for (const DrawItem& item : list.items) memo.generations.push_back(item.texture ? item.texture->generation : 0);
+    memo.list = std::move(list);
+    memo.valid = true;
+    return memo;
+}
+
+bool same_frame(const FrameMemo& before, const DrawList& now) {
+    if (!before.valid || before.list.items.size() != now.items.size()) return false;
+    for (size_t i = 0; i < now.items.size(); ++i) {
+        const DrawItem& item = now.items[i];
+        if (!same_item(before.list.items[i], item)) return false;
+        if (item.texture && item.texture->generation != before.generations[i]) return false;
+    }
+    return true;
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
@@ -87,6 +127,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
     e.generation = tex->generation;
     if (SDL_Surface* s = texture_surface(*tex, folder_)) {
         e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.opaque = opaque(s);
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -153,6 +194,42 @@ void SceneRenderer::quad(const DrawItem& item, const Camera& camera, SDL_Rect ar
     // Node space has y up; the texture's first row is its top.
     SDL_Vertex v[4] = {vertex(-0.5f, 0.5f, 0, 0), vertex(0.5f, 0.5f, 1, 0), vertex(0.5f, -0.5f, 1, 1),
                        vertex(-0.5f, -0.5f, 0, 1)};
+    // Most quads are upright rectangles: a copy or fill takes the renderers'
+    // fast paths (a software renderer rasterises geometry pixel by pixel).
+    constexpr float kEps = 1e-4f;
+    const Affine& m = item.transform;
+    if (std::abs(m.b) < kEps && std::abs(m.c) < kEps) {
+        float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        SDL_Color c = v[0].color;
+        if (!tex) {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &dst);
+            return;
+        }
+        // A picture at its own pixel size is snapped to whole pixels, so it is
+        // copied rather than resampled through float rounding.
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
+            dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
+            dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
+            dst.w = static_cast<float>(tw);
+            dst.h = static_cast<float>(th);
+        }
+        int flip = (v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
+                   (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        // An opaque picture drawn at full alpha is a plain copy: no blending per pixel.
+        auto it = textures_.find(item.texture.get());
+        bool plain = c.a == 255 && it != textures_.end() && it->second.texture == tex && it->second.opaque;
+        SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
 }

@@ -27,6 +27,18 @@ std::string default_font_path();
 // file (relative to `folder` unless absolute). Null when neither can be read.
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder);
 
+// A drawn frame as it was: its items, and the generation of each item's picture then.
+struct FrameMemo {
+    DrawList list;
+    std::vector<std::uint64_t> generations;
+    bool valid = false;
+};
+FrameMemo remember_frame(DrawList list);
+// Whether `now` draws exactly what `before` drew: the same items, places,
+// colours, texts and pictures, the pictures' pixels unchanged. Most frames
+// of a point-and-click game repeat the one before and need not be drawn again.
+bool same_frame(const FrameMemo& before, const DrawList& now);
+
 class SceneRenderer {
 public:
     SceneRenderer(SDL_Renderer* renderer, std::string font_path);
@@ -54,6 +66,7 @@ private:
         std::weak_ptr<const Texture> owner;
         std::uint64_t generation = 0;
         SDL_Texture* texture = nullptr; // null: could not be loaded, do not retry
+        bool opaque = false;            // no pixel lets the background through
     };
     struct TextEntry {
         SDL_Texture* texture = nullptr;

@@ -1,0 +1,154 @@
+// The window's simulated host page (`--as web`) and its screen captures.
+#ifdef LK_HAVE_DESKTOP
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include "backends/desktop/desktop_app.h"
+#include "backends/desktop/desktop_host_page.h"
+#include "backends/desktop/shot.h"
+#include "backends/headless/headless_url_opener.h"
+#include "util/js_literal.h"
+
+namespace lk {
+namespace {
+
+std::string new_tab_script(const std::string& address) {
+    return "window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')";
+}
+
+TEST(DesktopHostPage, NewTabAddressIsReadBackLiterallyFromTheGamesOneScriptShape) {
+    for (std::string address : {std::string("https://portal.example.com/walkthrough/game"),
+                                std::string("https://e.example/');alert(1)//"),
+                                std::string("https://e.example/a\"b\\c<d\u00e9\U0001F600"),
+                                std::string("https://e.example/\x01\n")}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(new_tab_address(new_tab_script(address)), std::optional<std::string>(address));
+    }
+    struct Case {
+        const char* script;
+        const char* why;
+    };
+    for (Case c : {Case{"window.open('https://a.example', '_blank', 'noopener,noreferrer');alert(1)", "trailing code"},
+                   Case{"window.open('https://a.example', '_blank')", "no noopener"},
+                   Case{"window.open(\"https://a.example\", '_blank', 'noopener,noreferrer')", "not the game's quoting"},
+                   Case{"window.open('https://a.example' + x, '_blank', 'noopener,noreferrer')", "an expression"},
+                   Case{"window.open('https://a.example\\q', '_blank', 'noopener,noreferrer')", "unknown escape"},
+                   Case{"window.open('https://a.example\\ud800', '_blank', 'noopener,noreferrer')", "lone surrogate"},
+                   Case{"window.open('https://a.example, '_blank', 'noopener,noreferrer')", "unterminated"},
+                   Case{"alert(1)", "another script"}}) {
+        EXPECT_EQ(new_tab_address(c.script), std::nullopt) << c.why;
+    }
+}
+
+TEST(DesktopHostPage, LogsEveryCallRunsNoScriptAndOpensOnlyNewTabsThroughTheOpener) {
+    HeadlessUrlOpener opener;
+    DesktopHostPage page(opener);
+    page.call_bridge("SyncFiles", {});
+    page.eval_script("document.title = 'x'");
+    page.eval_script(new_tab_script("https://portal.example.com/walkthrough"));
+    page.eval_script(new_tab_script("javascript:alert(1)"));
+    ASSERT_EQ(page.bridge_calls().size(), 1u);
+    EXPECT_EQ(page.bridge_calls()[0].name, "SyncFiles");
+    EXPECT_EQ(page.scripts().size(), 3u);
+    EXPECT_EQ(opener.opened(), std::vector<std::string>{"https://portal.example.com/walkthrough"});
+    EXPECT_EQ(opener.refused(), std::vector<std::string>{"javascript:alert(1)"}) << "the opener's own check refuses it";
+}
+
+class DesktopScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface_, nullptr);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(renderer_, nullptr);
+        kit_.emplace(renderer_, [this] { return area_; });
+    }
+    void TearDown() override {
+        kit_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    // The draw step: the capture in flight is filled with one colour.
+    const Texture* draw_step(Uint8 r, Uint8 g, Uint8 b) {
+        const Texture* drawn = nullptr;
+        kit_->draw_pending([&](const Texture* self, int w, int h) {
+            drawn = self;
+            EXPECT_EQ(w, area_.w);
+            EXPECT_EQ(h, area_.h);
+            SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+            SDL_RenderFillRect(renderer_, nullptr);
+        });
+        return drawn;
+    }
+
+    MediaLibraries media_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Rect area_{0, 0, 400, 240};
+    std::optional<DesktopScreenshot> kit_;
+};
+
+TEST_F(DesktopScreenshotTest, CapturesAreCoalescedDrawnOffScreenAndReadBackOnlyForExport) {
+    TextureRef a = kit_->capture_screen();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width, 400);
+    EXPECT_EQ(a->height, 240);
+    EXPECT_TRUE(a->rgba.empty()) << "no pixels are read back for the game";
+    EXPECT_EQ(kit_->capture_screen(), a) << "one capture in flight";
+    EXPECT_EQ(draw_step(200, 40, 10), a.get());
+    EXPECT_EQ(draw_step(0, 0, 0), nullptr) << "nothing in flight, nothing drawn";
+    EXPECT_EQ(kit_->captures_drawn(), 1);
+    EXPECT_NE(kit_->target_of(a.get()), nullptr);
+    Texture foreign;
+    foreign.backend_handle = a->backend_handle;
+    EXPECT_EQ(kit_->target_of(&foreign), nullptr) << "only this kit's own textures resolve";
+
+    auto path = std::filesystem::temp_directory_path() / ("latchkey-capture-" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(kit_->export_png(a, path.string(), &error)) << error;
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 400);
+    const auto* p = static_cast<const Uint8*>(rgba->pixels) + 120 * rgba->pitch + 200 * 4;
+    EXPECT_EQ(p[0], 200);
+    EXPECT_EQ(p[1], 40);
+    EXPECT_EQ(p[2], 10);
+    SDL_FreeSurface(rgba);
+    std::filesystem::remove(path);
+}
+
+TEST_F(DesktopScreenshotTest, AHeldCaptureIsNeverDrawnOverAndAFreeOneIsReused) {
+    TextureRef shown = kit_->capture_screen();
+    draw_step(10, 10, 10);
+    const Texture* first = shown.get();
+    // The game still shows the first capture: the next goes elsewhere.
+    TextureRef next = kit_->capture_screen();
+    EXPECT_NE(next.get(), first);
+    draw_step(20, 20, 20);
+    shown = std::move(next); // the game now shows the second; the first is free
+    TextureRef third = kit_->capture_screen();
+    EXPECT_EQ(third.get(), first) << "the free target is reused, not a new one made";
+    draw_step(30, 30, 30);
+    EXPECT_EQ(kit_->targets(), 2);
+
+    // A new window size gives captures of that size.
+    third.reset();
+    area_ = {0, 0, 600, 360};
+    TextureRef resized = kit_->capture_screen();
+    EXPECT_EQ(resized->width, 600);
+    EXPECT_EQ(resized->height, 360);
+}
+
+} // namespace
+} // namespace lk
+#endif
