@@ -36,7 +36,6 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;   // after a stall, catch up this far and drop the rest
 constexpr double kReloadPoll = 0.5;    // seconds between checks of scene.json
 constexpr size_t kLoadBatch = 8;       // textures uploaded between two draws of the progress bar
-constexpr double kWarmBudget = 0.004;  // seconds a frame may spend uploading textures not shown yet
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
