@@ -56,13 +56,21 @@ new Phaser.Game({
 </script></body></html>
 `;
 
-async function firstFrame(browser, url, mark) {
+// The page's start-up marks, in the order they come.
+const PHASES = ['latchkey-files-loaded', 'latchkey-runtime-ready', 'latchkey-scene-loaded', 'latchkey-scene-started'];
+
+async function firstFrame(browser, url, mark, phases) {
   const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
   try {
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForFunction((m) => performance.getEntriesByName(m).length > 0, mark, { timeout: 30000 });
-    return await page.evaluate((m) => performance.getEntriesByName(m)[0].startTime, mark);
+    const [first, marks] = await page.evaluate(([m, names]) => [
+      performance.getEntriesByName(m)[0].startTime,
+      names.map((n) => (performance.getEntriesByName(n)[0] || {}).startTime),
+    ], [mark, PHASES]);
+    if (phases) marks.forEach((t, i) => { if (t !== undefined) (phases[PHASES[i]] ||= []).push(t); });
+    return first;
   } finally {
     await context.close();
   }
@@ -81,7 +89,9 @@ async function main() {
       wasm: await gz(path.join(site, 'latchkey.wasm')),
       js: await gz(path.join(site, 'latchkey.js')),
       page: (await gz(path.join(site, 'index.html'))) + (await gz(path.join(site, 'host.js'))),
-      art: await gz(path.join(site, 'latchkey.data')),
+      // The scene's package and its loader (the file list) belong to the scene, not the game.
+      art: (await gz(path.join(site, 'latchkey.data'))) +
+        (existsSync(path.join(site, 'latchkey-data.js')) ? await gz(path.join(site, 'latchkey-data.js')) : 0),
       phaser: await gz(phaserJs),
     };
 
@@ -94,12 +104,13 @@ async function main() {
       args: ['--no-sandbox', '--mute-audio'],
     });
     const times = { latchkey: [], phaser: [] };
+    const phases = {};
     try {
       // One load of each first, so both pay the browser's own warm-up alike.
       await firstFrame(browser, game.url, 'latchkey-first-frame');
       await firstFrame(browser, phaser.url, 'first-frame');
       for (let i = 0; i < runs; i++) {
-        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame'));
+        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases));
         times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
       }
     } finally {
@@ -112,13 +123,16 @@ async function main() {
       scene: path.relative(source, scene),
       gzip_bytes: sizes,
       first_frame_ms: { latchkey: median(times.latchkey), phaser: median(times.phaser) },
+      latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
       runs,
     };
     console.log(`scene: ${result.scene}`);
     console.log(`transfer (gzip -9): wasm ${kb(sizes.wasm)} + js ${kb(sizes.js)} = ${kb(sizes.wasm + sizes.js)}` +
-                ` (target < 300 KB); host page ${kb(sizes.page)}; scene data ${kb(sizes.art)}; Phaser framework ${kb(sizes.phaser)}`);
+                ` (target < 300 KB); host page ${kb(sizes.page)}; scene data (package and its loader) ${kb(sizes.art)}; Phaser framework ${kb(sizes.phaser)}`);
     console.log(`first title frame, median of ${runs}: latchkey ${result.first_frame_ms.latchkey.toFixed(1)} ms,` +
                 ` Phaser ${result.first_frame_ms.phaser.toFixed(1)} ms (target < 300 ms and faster than Phaser)`);
+    console.log(`latchkey start-up, medians: ${Object.entries(result.latchkey_marks_ms)
+      .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
     console.log(JSON.stringify(result));
   } finally {
     await rm(phaserDir, { recursive: true, force: true });

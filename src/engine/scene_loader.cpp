@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "backends/headless/png_size.h"
+#include "engine/file_read.h"
 #include "engine/json_source.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
@@ -20,13 +19,11 @@ namespace fs = std::filesystem;
 namespace lk {
 
 std::string SceneError::format() const {
-    std::ostringstream o;
-    o << file;
-    if (line > 0) o << ':' << line << ':' << column;
-    o << ": ";
-    if (!node_path.empty()) o << node_path << ": ";
-    o << message;
-    return o.str();
+    std::string o = file;
+    if (line > 0) o += ':' + std::to_string(line) + ':' + std::to_string(column);
+    o += ": ";
+    if (!node_path.empty()) o += node_path + ": ";
+    return o + message;
 }
 
 namespace {
@@ -159,14 +156,12 @@ private:
         if (auto it = textures_.find(rel); it != textures_.end()) return it->second;
         std::string full = file_path(rel);
         if (full.empty()) return nullptr;
-        std::ifstream in(full, std::ios::binary);
-        if (!in) {
+        std::string head;
+        if (read_file(full, head, 64, false) == FileRead::Missing) {
             if (!optional) error("missing image \"" + rel + "\"");
             return nullptr;
         }
-        char head[64] = {};
-        in.read(head, sizeof head);
-        auto size = png_size(std::string_view(head, static_cast<size_t>(in.gcount())));
+        auto size = png_size(head);
         if (!size) { error("\"" + rel + "\" is not a PNG image"); return nullptr; }
         auto t = std::make_shared<Texture>();
         t->width = size->width;
@@ -652,21 +647,17 @@ SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& reg
     std::string folder = p.parent_path().string();
     if (folder.empty()) folder = ".";
     SceneLoadResult result;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    std::string text;
+    switch (read_file(p.string(), text, kMaxSceneBytes)) {
+    case FileRead::Ok: break;
+    case FileRead::TooLarge:
+        result.errors.push_back({p.string(), 0, 0, "", "scene file larger than 64 MiB"});
+        return result;
+    case FileRead::Missing:
+    case FileRead::Failed:
         result.errors.push_back({p.string(), 0, 0, "", "cannot read the scene file"});
         return result;
     }
-    std::string text;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    if (size > static_cast<std::streamoff>(kMaxSceneBytes)) {
-        result.errors.push_back({p.string(), 0, 0, "", "scene file larger than 64 MiB"});
-        return result;
-    }
-    in.seekg(0);
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
     return load_scene_text(text, folder, p.string(), registry);
 }
 

@@ -36,14 +36,15 @@ export async function launch() {
 }
 
 // A page of the game with its console collected in `lines` ({type, text}).
-export async function openGame(env, { context, scene = 'portal', viewport, routes } = {}) {
+// `query` adds to the page's address (the test build reads seed=N).
+export async function openGame(env, { context, scene = 'portal', viewport, routes, query = '' } = {}) {
   const ctx = context || (await env.browser.newContext({ viewport: viewport || { width: 900, height: 600 } }));
   if (routes) await routes(ctx);
   const page = await ctx.newPage();
   const lines = [];
   page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
   page.on('pageerror', (e) => lines.push({ type: 'pageerror', text: String(e) }));
-  await page.goto(`${env.url}?scene=${scene}`);
+  await page.goto(`${env.url}?scene=${scene}${query}`);
   await waitReady(page);
   return { context: ctx, page, lines };
 }

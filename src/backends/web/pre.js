@@ -69,8 +69,20 @@
     if (!r.found) return r;
     var canvas = Module['canvas'], box = canvas.getBoundingClientRect();
     var kx = box.width / canvas.width, ky = box.height / canvas.height;
-    return { found: true, active: r.active, x: box.left + r.x * kx, y: box.top + r.y * ky,
-             width: r.width * kx, height: r.height * ky };
+    var out = { found: true, active: r.active, x: box.left + r.x * kx, y: box.top + r.y * ky,
+                width: r.width * kx, height: r.height * ky };
+    if (typeof r.text === 'string') out.text = r.text;
+    return out;
+  };
+  // Test builds: from the first call on, animation frames only draw and the
+  // game advances only by the frames asked for: up to `frames`, stopping
+  // early after a frame that left a fetch in flight. Returns the frames so far.
+  Module['step'] = function(frames) {
+    if (!Module['_lk_test_step'] || !ready('step')) return -1;
+    return Module['_lk_test_step'](frames | 0);
+  };
+  Module['httpInFlight'] = function() {
+    return Module['_lk_test_http_in_flight'] ? Module['_lk_test_http_in_flight']() : 0;
   };
   Module['classField'] = function(cls, field) {
     if (!Module['_lk_class_field']) return null;

@@ -1,6 +1,6 @@
 // Probes for the browser tests, linked only into the test build: where a
-// node sits on the canvas (so a test can click it with real pointer events)
-// and the value of a class-wide field.
+// node sits on the canvas (so a test can click it with real pointer events),
+// the value of a class-wide field, and stepping the game frame by frame.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -18,6 +18,13 @@ WebGame* web_game();
 
 namespace {
 
+// The page address's seed=N (a decimal number), else -1.
+EM_JS(double, lkjs_test_seed, (), {
+    var text = new URLSearchParams(location.search).get('seed');
+    var digits = text === null ? null : /^[0-9]{1,15}/.exec(text);
+    return digits && digits[0].length === text.length ? Number(text) : -1;
+});
+
 std::string answer;
 
 const char* reply(const nlohmann::json& j) {
@@ -28,6 +35,17 @@ const char* reply(const nlohmann::json& j) {
 } // namespace
 
 extern "C" {
+
+// ?seed=N in the page's address: the engine's random source starts from N
+// (as autoplay's --seed does) and the game moves only by Module.step, from
+// its first frame on, so a script meets the draws and timing it meets on the
+// headless back end.
+bool lk_test_start_seed(std::uint64_t* seed) {
+    double s = lkjs_test_seed();
+    if (s < 0) return false;
+    *seed = static_cast<std::uint64_t>(s);
+    return true;
+}
 
 // {"found", "active", "x", "y", "width", "height"}: the canvas-pixel bounds of
 // the node's collider, else its sprite, else a point at its origin.
@@ -53,8 +71,10 @@ EMSCRIPTEN_KEEPALIVE const char* lk_node_rect(const char* path) {
             x1 = std::max(x1, p.x);
             y1 = std::max(y1, p.y);
         }
-    return reply({{"found", true}, {"active", n->active_in_hierarchy()}, {"x", x0}, {"y", y0},
-                  {"width", x1 - x0}, {"height", y1 - y0}});
+    nlohmann::json r = {{"found", true}, {"active", n->active_in_hierarchy()}, {"x", x0}, {"y", y0},
+                        {"width", x1 - x0}, {"height", y1 - y0}};
+    if (auto* t = n->get<lk::UIText>()) r["text"] = t->value;
+    return reply(r);
 }
 
 // A class-wide field as JSON ({"value": ...}), or {"error": ...}.
@@ -66,6 +86,22 @@ EMSCRIPTEN_KEEPALIVE const char* lk_class_field(const char* class_name, const ch
     for (const auto& f : cls->class_fields)
         if (f.name == field) return reply({{"value", f.get()}});
     return reply({{"error", "no such field"}});
+}
+
+// From the first call on, the game moves only when the test steps it: up to
+// `n` fixed frames (fewer when a step leaves a fetch in flight), then a draw.
+// Returns the frames stepped so far.
+EMSCRIPTEN_KEEPALIVE double lk_test_step(int n) {
+    lk::WebGame* game = lk::web_game();
+    if (!game) return -1;
+    game->set_manual(true);
+    return static_cast<double>(game->step(std::max(0, n), true));
+}
+
+// Fetches the game started whose answers have not come back yet.
+EMSCRIPTEN_KEEPALIVE int lk_test_http_in_flight() {
+    lk::WebGame* game = lk::web_game();
+    return game ? static_cast<int>(game->http_in_flight()) : 0;
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "backends/web/web_game.h"
 
 #include <algorithm>
+#include <random>
 #include <span>
 
 #include "backends/web/web_js.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr std::size_t kLogLinesKept = 2000; // the page's console keeps the rest
 }
 
-WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std::string& data_folder)
+WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std::string& data_folder,
+                 std::optional<std::uint64_t> test_seed)
     : registry_(registry),
       textures_(scene.game.folder),
       storage_(data_folder),
@@ -31,6 +33,13 @@ WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std
         int level = line.level == LogLevel::Error ? 2 : line.level == LogLevel::Warning ? 1 : 0;
         lkjs_log(level, line.text.c_str());
     });
+    if (test_seed) {
+        world_->random().set_seed(*test_seed);
+        manual_ = true;
+    } else {
+        // Each player's game differs (the title draws the score at random).
+        world_->random().set_seed(std::random_device{}());
+    }
     start_scene(*world_, std::move(scene), registry_);
 }
 
@@ -56,21 +65,44 @@ void WebGame::frame(double now_ms) {
     if (stopped_) return;
     double elapsed = last_ms_ < 0 ? 0 : (now_ms - last_ms_) / 1000.0;
     last_ms_ = now_ms;
+    if (manual_) {
+        acc_ = 0;
+        draw();
+        return;
+    }
     acc_ += std::max(0.0, elapsed);
     // The first frame is stepped at once so the scene's start shows without waiting.
     if (first_frame_) acc_ = std::max(acc_, kFrame);
     int steps = 0;
-    while (acc_ >= kFrame && steps < kMaxStepsPerFrame) {
-        world_->tick(kFrame);
+    while (acc_ >= kFrame && steps < kMaxStepsPerFrame && !stopped_) {
+        tick();
         acc_ -= kFrame;
         ++steps;
     }
     if (steps == kMaxStepsPerFrame) acc_ = 0;
+    draw();
+}
+
+long WebGame::step(int n, bool until_fetch) {
+    for (int i = 0; i < n && !stopped_; ++i) {
+        tick();
+        if (until_fetch && http_.in_flight() > 0) break;
+    }
+    draw();
+    return frames_;
+}
+
+void WebGame::tick() {
+    world_->tick(kFrame);
+    ++frames_;
     if (app_.quit_requested()) {
         stopped_ = true;
         lkjs_log(0, "latchkey: the game has ended");
-        return;
     }
+}
+
+void WebGame::draw() {
+    if (stopped_) return;
     renderer_.draw(world_->draw_list(), world_->camera());
     if (first_frame_) {
         first_frame_ = false;

@@ -2,7 +2,9 @@
 // The browser back end: one scene in the page's canvas, fed with the page's
 // pointer and key events, stepped in fixed 1/60 s frames from the browser's
 // animation frames, drawn after each.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backends/headless/headless_kit.h"
@@ -24,7 +26,10 @@ public:
     static constexpr int kMaxStepsPerFrame = 5; // after a stall, catch up this far and drop the rest
 
     // `data_folder` is the persistent folder (IndexedDB-backed), ending with '/'.
-    WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std::string& data_folder);
+    // With `test_seed` (test builds only), the random source starts from it
+    // and the game moves only when the test steps it, from the first frame on.
+    WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std::string& data_folder,
+            std::optional<std::uint64_t> test_seed = std::nullopt);
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
@@ -43,11 +48,23 @@ public:
     std::string import_save(const std::uint8_t* bytes, std::size_t size);
     std::string save_path();
 
+    // Test builds: the test steps the game itself and animation frames only
+    // draw, so real time can neither add nor drop steps between its actions.
+    void set_manual(bool on) { manual_ = on; }
+    // Up to `n` fixed steps, then a draw; returns the frames stepped so far.
+    // With `until_fetch`, stops after a step that left a fetch in flight, so
+    // the test can let its answer arrive before the game moves on.
+    long step(int n, bool until_fetch);
+    long frames_stepped() const { return frames_; }
+    std::size_t http_in_flight() const { return http_.in_flight(); }
+
     World& world() { return *world_; }
     bool stopped() const { return stopped_; }
 
 private:
     Platform platform();
+    void tick();
+    void draw();
 
     const BehaviourRegistry& registry_;
     CompletionQueue completions_;
@@ -69,6 +86,8 @@ private:
     double acc_ = 0;
     bool first_frame_ = true;
     bool stopped_ = false;
+    bool manual_ = false;
+    long frames_ = 0;
 };
 
 } // namespace lk

@@ -3,6 +3,7 @@
 // (pre.js), so the game reads its save as on any other platform.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,19 @@ constexpr const char* kScenes = "/scenes/";
 constexpr const char* kPersistent = "/data";
 
 lk::WebGame* g_game = nullptr;
+
+// Start-up marks for the page's timeline (bench/web reports them).
+EM_JS(void, lkjs_mark, (const char* name), {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark(UTF8ToString(name));
+});
+
+} // namespace
+
+// Defined only in the test build (test_hooks.cpp): the seed the page's
+// address asks for, which also hands the stepping to the test.
+extern "C" __attribute__((weak)) bool lk_test_start_seed(std::uint64_t* seed);
+
+namespace {
 
 // A packaged scene by its folder name; anything else gets the default.
 std::string scene_folder(int argc, char** argv) {
@@ -44,6 +58,7 @@ void frame() {
 int main(int argc, char** argv) {
     std::string folder = scene_folder(argc, argv);
     auto result = lk::load_scene(folder, lk::game_registry());
+    lkjs_mark("latchkey-scene-loaded");
     if (!result.ok()) {
         std::string text = "latchkey: the scene has faults:";
         for (auto& e : result.errors) text += "\n" + e.format();
@@ -53,7 +68,10 @@ int main(int argc, char** argv) {
     // The desktop's folder rule, under the IndexedDB mount.
     setenv("XDG_DATA_HOME", kPersistent, 1);
     std::string data = lk::default_data_folder(result.scene->game.app_id);
-    g_game = new lk::WebGame(lk::game_registry(), std::move(*result.scene), data);
+    std::optional<std::uint64_t> seed;
+    if (std::uint64_t s = 0; lk_test_start_seed && lk_test_start_seed(&s)) seed = s;
+    g_game = new lk::WebGame(lk::game_registry(), std::move(*result.scene), data, seed);
+    lkjs_mark("latchkey-scene-started");
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }

@@ -95,6 +95,8 @@ public:
     void finish(int id, HttpResponse response, int image, int width, int height);
     // The one instance answers of the page are routed to.
     static WebHttp* current() { return current_; }
+    // Requests whose answer has not come back from the page yet.
+    std::size_t in_flight() const { return pending_.size(); }
 
 private:
     struct Pending {

@@ -1,0 +1,327 @@
+// Plays an autoplay script (docs/autoplay.md) in the page as a player would:
+// presses, releases, drags and the back key are real mouse and keyboard
+// events at the node's place on the canvas. The game is stepped by exactly
+// the frames the script says (Module.step), so a script meets the same
+// timing here as on the headless back end. Expectations the page can observe
+// are checked; the rest are listed in `skipped`.
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { nodeRect } from './harness.mjs';
+
+// One script line into words: blanks separate, "quoted text" is one word
+// (\ escapes the next character), and a # at the start of a word begins a
+// comment, so paths such as Boxes/#4 keep theirs.
+export function parseScript(text) {
+  const out = [];
+  text.split('\n').forEach((raw, index) => {
+    raw = raw.replace(/\r$/, '');
+    const words = [];
+    let word = '', inWord = false, quoted = false, i = 0;
+    for (; i < raw.length; ++i) {
+      const c = raw[i];
+      if (quoted) {
+        if (c === '\\' && i + 1 < raw.length) word += raw[++i];
+        else if (c === '"') quoted = false;
+        else word += c;
+        continue;
+      }
+      if (c === '#' && !inWord) break;
+      if (c === ' ' || c === '\t') {
+        if (inWord) { words.push(word); word = ''; inWord = false; }
+        continue;
+      }
+      if (c === '"') { quoted = true; inWord = true; continue; }
+      word += c;
+      inWord = true;
+    }
+    if (quoted) throw new Error(`line ${index + 1}: unterminated quoted text`);
+    if (inWord) words.push(word);
+    if (words.length) out.push({ number: index + 1, text: raw.slice(0, i).trimEnd(), words });
+  });
+  return out;
+}
+
+// The script's `http` answers, in order, as {url, status, file}; FILE is beside the script.
+export function httpAnswers(lines, folder) {
+  return lines.filter((l) => l.words[0] === 'http').map((l) => ({
+    url: l.words[1], status: l.words[2], file: l.words[3] && path.join(folder, l.words[3]),
+  }));
+}
+
+const TYPES = { '.json': 'application/json', '.png': 'image/png', '.txt': 'text/plain' };
+
+// Answers the page's fetches to other hosts from the script's `http` lines
+// (each the answer to the next GET of its address; `error` is a network
+// error) and records every request there, so opened addresses can be checked.
+// `site` (the test server) also answers as `http://PORTAL/`, so the page runs
+// under a portal's host name as it would on the portal. Anything else leaving
+// the machine fails as a network error.
+export async function routeHosts(context, answers, requests, { site, portal } = {}) {
+  const queue = new Map();
+  for (const a of answers) {
+    if (!queue.has(a.url)) queue.set(a.url, []);
+    queue.get(a.url).push(a);
+  }
+  const pageBase = portal && `http://${portal}/`;
+  await context.route((url) => !/^https?:\/\/127\.0\.0\.1[:/]/.test(url.href), async (route) => {
+    const req = route.request();
+    if (pageBase && req.url().startsWith(pageBase)) {
+      const response = await route.fetch({ url: site + req.url().slice(pageBase.length) });
+      return route.fulfill({ response });
+    }
+    requests.push({ url: req.url(), navigation: req.isNavigationRequest() });
+    const next = (queue.get(req.url()) || []).shift();
+    if (next && next.status !== 'error') {
+      const body = next.file ? await readFile(next.file) : '';
+      await route.fulfill({
+        status: Number(next.status),
+        contentType: TYPES[path.extname(next.file || '')] || 'application/octet-stream',
+        headers: { 'Access-Control-Allow-Origin': '*' },
+        body,
+      });
+    } else if (!next && req.isNavigationRequest()) {
+      await route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>opened</title>' });
+    } else {
+      await route.abort('internetdisconnected');
+    }
+  });
+}
+
+// Compares a field's value with the script's text as autoplay does: a range
+// "a..b", a list "1,2,3", true/false, numbers within 0.001, else the text.
+export function valueMatches(actual, expected) {
+  const dots = expected.indexOf('..');
+  if (dots >= 0 && typeof actual === 'number') {
+    const lo = Number(expected.slice(0, dots)), hi = Number(expected.slice(dots + 2));
+    if (Number.isFinite(lo) && Number.isFinite(hi)) return actual >= lo - 1e-9 && actual <= hi + 1e-9;
+  }
+  if (Array.isArray(actual)) {
+    const parts = expected === '' ? [] : expected.split(',');
+    return parts.length === actual.length && parts.every((p, i) => valueMatches(actual[i], p));
+  }
+  if (typeof actual === 'boolean') return expected.toLowerCase() === String(actual);
+  if (typeof actual === 'number') {
+    const v = Number(expected);
+    return expected.trim() !== '' && Number.isFinite(v) && Math.abs(actual - v) <= 0.001;
+  }
+  if (actual === null) return expected === 'null' || expected === 'none';
+  if (typeof actual === 'string') return actual === expected;
+  return JSON.stringify(actual) === expected;
+}
+
+const LEVEL = { log: null, warning: 'warning', error: 'error' };
+const BRIDGE = /^(SyncFiles|gd_ad_fun|a4g_ad_fun|adinplay_ad_fun|cpm_ad_fun): /;
+
+export class PagePlayer {
+  // `lines` is the page's console as {type, text}, `requests` what routeHosts records.
+  constructor(page, lines, requests) {
+    this.page = page;
+    this.lines = lines;
+    this.requests = requests;
+    this.logAt = 0;      // console lines before this index are behind the last log match
+    this.bridgeAt = 0;
+    this.openedAt = 0;
+    this.frames = 0;
+    this.skipped = new Map(); // expectation kind -> how many were not checked
+    this.adsClosed = 0;
+  }
+
+  // Takes the game over from the page's animation frames (from its first
+  // frame on when the page was opened with ?seed=N).
+  async begin() {
+    await this.settleFetches();
+    this.frames = await this.page.evaluate(() => Module.step(0));
+    if (this.frames < 0) throw new Error('this build has no Module.step: use the test site');
+  }
+
+  async settleFetches() {
+    await this.page.waitForFunction(() => Module.httpInFlight() === 0, null, { timeout: 35000 });
+  }
+
+  // Exactly `n` game frames; a fetch the game starts is answered before the next frame.
+  async advance(n) {
+    let left = n;
+    while (left > 0) {
+      const now = await this.page.evaluate((k) => Module.step(k), left);
+      const done = now - this.frames;
+      this.frames = now;
+      left -= done;
+      if (left > 0) {
+        if (done === 0 && !(await this.page.evaluate(() => Module.httpInFlight()))) throw new Error('the game has stopped');
+        await this.settleFetches();
+      }
+    }
+  }
+
+  // The host page's placeholder advertisement covers the canvas; a player
+  // closes it before playing on.
+  async closePageAd() {
+    if (await this.page.isVisible('#ad-overlay.shown')) {
+      await this.page.click('#ad-close');
+      this.adsClosed += 1;
+    }
+  }
+
+  async point(nodePath) {
+    await this.closePageAd();
+    const r = await nodeRect(this.page, nodePath);
+    if (!r || !r.found) throw new Error(`no node at "${nodePath}"`);
+    return [r.x + r.width / 2, r.y + r.height / 2];
+  }
+
+  async run(script, { onLine } = {}) {
+    for (const line of script) {
+      try {
+        await this.exec(line.words);
+      } catch (err) {
+        const tail = this.lines.slice(-12).map((l) => `  ${l.type}: ${l.text}`).join('\n');
+        throw new Error(`line ${line.number}: ${line.text}: ${err.message}\nthe last console lines:\n${tail}`);
+      }
+      if (onLine) onLine(line);
+    }
+  }
+
+  skip(kind) {
+    this.skipped.set(kind, (this.skipped.get(kind) || 0) + 1);
+  }
+
+  async exec(w) {
+    const mouse = this.page.mouse;
+    switch (w[0]) {
+      case 'press': {
+        const [x, y] = await this.point(w[1]);
+        await mouse.move(x, y);
+        await mouse.down();
+        return this.advance(1);
+      }
+      case 'release':
+        await mouse.up();
+        return this.advance(1);
+      case 'click': {
+        const [x, y] = await this.point(w[1]);
+        await mouse.move(x, y);
+        await mouse.down();
+        await this.advance(1);
+        await mouse.up();
+        return this.advance(1);
+      }
+      case 'drag': {
+        const [x0, y0] = await this.point(w[1]);
+        await mouse.move(x0, y0);
+        await mouse.down();
+        await this.advance(1);
+        for (let i = 1; i <= 10; ++i) {
+          // The target may move during the drag; aim at where it is now.
+          const [x1, y1] = await this.point(w[2]);
+          await mouse.move(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+          await this.advance(1);
+        }
+        await mouse.up();
+        return this.advance(1);
+      }
+      case 'move': {
+        const [x, y] = await this.point(w[1]);
+        await mouse.move(x, y);
+        return this.advance(1);
+      }
+      case 'key':
+        if (w[1] !== 'escape') throw new Error('only "key escape" is known');
+        await this.page.keyboard.down('Escape');
+        await this.advance(1);
+        await this.page.keyboard.up('Escape');
+        return this.advance(1);
+      case 'wait':
+        return this.advance(Math.round(Number(w[1]) * 60));
+      case 'frames':
+        return this.advance(Number(w[1]));
+      case 'call':
+        // The host page's one call into the game; other operations belong to scene controls.
+        if (w[2] !== 'Global.vexa_call') return this.skip(`call ${w[2]}`);
+        return this.page.evaluate((d) => Module.vexa_call(d), w[3] || '');
+      case 'http': // answered by routeHosts from the start
+      case 'kit':  // Android's kit: nothing of it runs in a browser
+      case 'page':
+        return undefined;
+      case 'expect':
+        return this.expect(w.slice(1));
+      default:
+        throw new Error(`unknown command ${w[0]}`);
+    }
+  }
+
+  // Console lines arrive a moment after the frame that wrote them.
+  async findLine(pred, from) {
+    for (let tries = 0; ; ++tries) {
+      const i = this.lines.findIndex((l, k) => k >= from && pred(l));
+      if (i >= 0 || tries >= 40) return i;
+      await new Promise((r) => setTimeout(r, 25));
+    }
+  }
+
+  async expect(w) {
+    const [kind, a, b] = w;
+    switch (kind) {
+      case 'log': case 'warning': case 'error': {
+        const level = LEVEL[kind];
+        const i = await this.findLine((l) => l.text === a && (!level || l.type === level), this.logAt);
+        if (i < 0) throw new Error(`no ${kind} line "${a}" after the previous match`);
+        this.logAt = i + 1;
+        return;
+      }
+      case 'no-log': {
+        const i = this.lines.findIndex((l, k) => k >= this.logAt && l.text === a);
+        if (i >= 0) throw new Error(`found the line "${a}"`);
+        return;
+      }
+      case 'active': case 'inactive': case 'missing': {
+        const r = await nodeRect(this.page, a);
+        const found = !!(r && r.found), active = found && r.active;
+        const ok = kind === 'active' ? active : kind === 'inactive' ? !active : !found;
+        if (!ok) throw new Error(found ? (active ? 'the node is active' : 'the node is not active') : 'there is no node');
+        return;
+      }
+      case 'state': {
+        const m = /^(?:(\w+)\.)?(\w+)(?:\[(\d+)\])?$/.exec(a);
+        if (!m) throw new Error(`cannot read the field ${a}`);
+        const got = await this.page.evaluate(([c, f]) => Module.classField(c, f), [m[1] || 'Global', m[2]]);
+        if (got.error) throw new Error(got.error);
+        const value = m[3] === undefined ? got.value : got.value[Number(m[3])];
+        if (!valueMatches(value, b)) throw new Error(`found ${JSON.stringify(value)}`);
+        return;
+      }
+      case 'text': {
+        const r = await nodeRect(this.page, a);
+        if (!r || !r.found) throw new Error('there is no node');
+        if (r.text !== b) throw new Error(`found ${JSON.stringify(r.text)}`);
+        return;
+      }
+      case 'bridge': {
+        const i = await this.findLine((l) => BRIDGE.test(l.text) && l.text.startsWith(a + ': '), this.bridgeAt);
+        if (i < 0) throw new Error(`the page's ${a} did not run`);
+        this.bridgeAt = i + 1;
+        return;
+      }
+      case 'opened': {
+        let i = -1;
+        for (let tries = 0; i < 0 && tries < 80; ++tries) {
+          i = this.requests.findIndex((r, k) => k >= this.openedAt && r.navigation && r.url === a);
+          if (i < 0) await new Promise((r) => setTimeout(r, 25));
+        }
+        if (i < 0) throw new Error(`no page opened ${a}; opened: ${this.requests.filter((r) => r.navigation).map((r) => r.url).join(', ')}`);
+        this.openedAt = i + 1;
+        return;
+      }
+      default:
+        // Sounds, saves, transforms and the simulated kit are not visible to the page.
+        this.skip(kind);
+    }
+  }
+}
+
+// The demo's walkthrough as the web build plays it: the web prelude, the
+// walkthrough, the web ending (as tests/demo/run_walkthrough.cmake joins them).
+export async function demoScript(source) {
+  const parts = ['tests/demo/prelude-web.txt', 'scenes/demo/walkthrough.txt', 'tests/demo/ending-web.txt'];
+  const texts = await Promise.all(parts.map((p) => readFile(path.join(source, p), 'utf8')));
+  return parseScript(texts.join('\n'));
+}
