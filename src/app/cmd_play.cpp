@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "app/cli.h"
 #include "core/game_registry.h"
@@ -62,7 +64,10 @@ int cmd_play(const std::vector<std::string>& args) {
     DesktopOptions desktop;
     desktop.kind = options.kind;
     desktop.save_dir = options.save_dir;
-    desktop.seed = options.seed;
+    // A player gets a fresh game each run (the title draws the score at
+    // random); --seed replays one, as autoplay and shot always do.
+    bool seeded = std::find(args.begin(), args.end(), "--seed") != args.end();
+    desktop.seed = seeded ? options.seed : std::random_device{}();
     desktop.frames = frames;
     int rc = play_in_window(game_registry(), scene, desktop);
     if (rc == kPlayNoDisplay) {
