@@ -19,8 +19,11 @@ LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenc
   xvfb xauth xdotool imagemagick librsvg2-bin sox libsox-fmt-base time)
 
 # The web build (Emscripten; Node runs its tools and the page's server) and
-# its browser tests (Chromium, driven by playwright-core from npm).
-LK_WEB_PACKAGES=(emscripten nodejs npm chromium)
+# its browser tests (Chromium, driven by playwright-core from npm). Some
+# Node.js packages carry npm themselves and conflict with Debian's, so npm is
+# asked for only when there is no npm command.
+LK_WEB_PACKAGES=(emscripten nodejs chromium)
+command -v npm >/dev/null 2>&1 || LK_WEB_PACKAGES+=(npm)
 
 # The fuzz targets: clang with its libFuzzer runtime (the `fuzz` preset).
 LK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
