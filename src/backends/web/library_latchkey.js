@@ -523,4 +523,4 @@ var LibraryLatchkey = {
 };
 
 autoAddDeps(LibraryLatchkey, '$LK');
-mergeInto(LibraryManager.library, LibraryLatchkey);
+mergeInto(LibraryManager['library'], LibraryLatchkey);
