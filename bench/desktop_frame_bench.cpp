@@ -2,8 +2,8 @@
 // walkthrough script drives the game, and every frame is stepped and drawn
 // by the window's drawing code into an 800 x 480 software surface (the
 // renderer a machine without a GPU uses, in the X server's 24-bit format).
-// Frames that repeat the one before are not drawn, as in the window. Reports
-// the median and the 99th percentile of one frame's step plus draw.
+// As in the window, only the parts of a frame that changed are drawn. Reports
+// the mean, the median and the 99th percentile of one frame's step plus draw.
 #ifdef LK_HAVE_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -58,16 +58,12 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         }
         lk::SceneRenderer renderer(r, lk::default_font_path());
         renderer.set_folder(game.world().game().folder);
-        // As the window does: a frame that repeats the one shown is not drawn again.
+        // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;
         auto draw = [&] {
-            lk::DrawList list = game.world().draw_list();
-            if (lk::same_frame(shown, list)) return;
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
-            renderer.draw(list, game.world().camera(), SDL_Rect{0, 0, 800, 480});
-            shown = lk::remember_frame(std::move(list));
-            ++drawn;
+            if (!renderer.draw_changes(shown, game.world().draw_list(), game.world().camera(), SDL_Rect{0, 0, 800, 480})
+                     .empty())
+                ++drawn;
         };
         lk::Autoplay play(game, scene.string());
         for (const lk::ScriptLine& line : lines) {
@@ -99,6 +95,9 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
     std::sort(frame_us.begin(), frame_us.end());
     state.counters["frames"] = static_cast<double>(frame_us.size());
     state.counters["drawn"] = static_cast<double>(drawn);
+    double sum = 0;
+    for (double us : frame_us) sum += us;
+    state.counters["mean_us"] = sum / static_cast<double>(frame_us.size());
     state.counters["median_us"] = frame_us[frame_us.size() / 2];
     state.counters["p99_us"] = frame_us[std::min(frame_us.size() - 1, frame_us.size() * 99 / 100)];
 }

@@ -16,6 +16,7 @@
 #include "backends/desktop/desktop_host_page.h"
 #include "backends/desktop/desktop_http.h"
 #include "backends/desktop/desktop_url_opener.h"
+#include "backends/desktop/progress_bar.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
 #include "backends/headless/headless_kit.h"
@@ -152,7 +153,6 @@ private:
     void update_area();
     void draw();
     bool load_with_progress(const DrawList& list);
-    void draw_progress(size_t done, size_t total);
     void mark(const char* phase) {
         if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
     }
@@ -194,6 +194,9 @@ bool Player::open_window(const std::string& title) {
         return false;
     }
     renderer_ = std::make_unique<SceneRenderer>(sdl_renderer_, default_font_path());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_renderer_, &info);
+    renderer_->set_target_keeps_pixels((info.flags & SDL_RENDERER_SOFTWARE) != 0);
     mark("renderer");
     return true;
 }
@@ -304,36 +307,16 @@ void Player::handle(const SDL_Event& e, bool& running) {
     }
 }
 
-void Player::draw_progress(size_t done, size_t total) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
-    SDL_Rect area = session_->app.area();
-    SDL_SetRenderTarget(sdl_renderer_, nullptr);
-    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_renderer_);
-    SDL_Rect frame{area.x + area.w / 4, area.y + area.h / 2 - area.h / 80, area.w / 2, std::max(4, area.h / 40)};
-    SDL_SetRenderDrawColor(sdl_renderer_, 64, 64, 64, 255);
-    SDL_RenderFillRect(sdl_renderer_, &frame);
-    SDL_Rect bar = frame;
-    bar.w = total ? static_cast<int>(static_cast<double>(frame.w) * static_cast<double>(done) / static_cast<double>(total)) : 0;
-    SDL_SetRenderDrawColor(sdl_renderer_, 230, 230, 230, 255);
-    SDL_RenderFillRect(sdl_renderer_, &bar);
-    SDL_RenderPresent(sdl_renderer_);
-    // Keeps the window responsive to the compositor while loading.
-    SDL_PumpEvents();
-}
-
-// A frame that shows many images not yet on the GPU uploads them in batches
-// with a progress bar between batches, rather than freezing on a black window.
+// A frame that shows many pictures not yet uploaded shows a loading bar
+// between batches, rather than freezing on a black window.
 bool Player::load_with_progress(const DrawList& list) {
-    std::vector<TextureRef> missing = renderer_->missing(list);
-    if (missing.size() <= kLoadBatch) return false; // one batch: drawing the frame uploads them
-    for (size_t i = 0; i < missing.size(); i += kLoadBatch) {
-        draw_progress(i, missing.size());
-        size_t end = std::min(missing.size(), i + kLoadBatch);
-        renderer_->preload({missing.begin() + static_cast<std::ptrdiff_t>(i), missing.begin() + static_cast<std::ptrdiff_t>(end)});
-    }
-    return true;
+    return upload_with_progress(*renderer_, list, kLoadBatch, [this](size_t done, size_t total) {
+        SDL_SetRenderTarget(sdl_renderer_, nullptr);
+        draw_progress_bar(sdl_renderer_, session_->app.area(), done, total);
+        SDL_RenderPresent(sdl_renderer_);
+        // Keeps the window responsive to the compositor while loading.
+        SDL_PumpEvents();
+    });
 }
 
 void Player::draw() {
@@ -343,22 +326,17 @@ void Player::draw() {
     session_->screenshot.draw_pending([&](const Texture* self, int w, int h) {
         renderer_->draw(list, world.camera(), SDL_Rect{0, 0, w, h}, self);
     });
-    // An unchanged frame is not drawn again: the window still shows it.
-    // The overlay is drawn each frame it shows, and once more when it has gone.
+    // An unchanged frame is not drawn again, and a changed one only where it
+    // changed: the window still shows the rest. The overlay is drawn over a
+    // whole frame each frame it shows, and once more when it has gone.
     bool overlay_now = overlay_ && overlay_->showing();
-    if (!redraw_ && !overlay_now && !overlay_drawn_ && same_frame(shown_, list)) return;
+    if (redraw_ || overlay_now || overlay_drawn_) shown_.valid = false;
     redraw_ = false;
     overlay_drawn_ = overlay_now;
     SDL_SetRenderTarget(sdl_renderer_, nullptr);
-    SDL_SetRenderDrawColor(sdl_renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_renderer_);
-    SDL_Rect area = session_->app.area();
-    SDL_RenderSetClipRect(sdl_renderer_, &area);
-    renderer_->draw(list, world.camera(), area);
-    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
-    if (overlay_) overlay_->draw(area);
+    if (renderer_->draw_changes(shown_, std::move(list), world.camera(), session_->app.area()).empty()) return;
+    if (overlay_) overlay_->draw(session_->app.area());
     SDL_RenderPresent(sdl_renderer_);
-    shown_ = remember_frame(std::move(list));
 }
 
 int Player::run() {

@@ -16,6 +16,7 @@ namespace lk {
 namespace {
 
 constexpr std::uint64_t kPruneEvery = 300; // frames
+constexpr size_t kScaledBudget = 48u << 20; // bytes of resampled pictures kept past their frame
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -72,26 +73,60 @@ bool same_item(const DrawItem& a, const DrawItem& b) {
            a.color.a == b.color.a && a.texture == b.texture && a.blur == b.blur && a.font_size == b.font_size &&
            a.text == b.text && a.font == b.font && a.align == b.align;
 }
-} // namespace
 
-FrameMemo remember_frame(DrawList list) {
-    FrameMemo memo;
-    memo.generations.reserve(list.items.size());
-    for (const DrawItem& item : list.items) memo.generations.push_back(item.texture ? item.texture->generation : 0);
-    memo.list = std::move(list);
-    memo.valid = true;
-    return memo;
+bool same_rect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool same_camera(const Camera& a, const Camera& b) {
+    return a.height == b.height && a.aspect == b.aspect && a.screen_w == b.screen_w && a.screen_h == b.screen_h;
 }
 
-bool same_frame(const FrameMemo& before, const DrawList& now) {
-    if (!before.valid || before.list.items.size() != now.items.size()) return false;
-    for (size_t i = 0; i < now.items.size(); ++i) {
-        const DrawItem& item = now.items[i];
-        if (!same_item(before.list.items[i], item)) return false;
-        if (item.texture && item.texture->generation != before.generations[i]) return false;
+bool same_as_shown(const FrameMemo& shown, size_t i, const DrawItem& now) {
+    const DrawItem& was = shown.list.items[i];
+    return same_item(was, now) && (!now.texture || now.texture->generation == shown.generations[i]);
+}
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+constexpr size_t kMaxRegions = 8;   // more separate changes are drawn as their bounding box
+constexpr long kWholeAreaShare = 2; // changes covering over 1/2 of the area: draw it all in one pass
+
+// Overlapping rectangles merged, each clipped to `area`; few enough to draw
+// in a pass each.
+std::vector<SDL_Rect> merge_regions(std::vector<SDL_Rect> rects, const SDL_Rect& area) {
+    std::vector<SDL_Rect> out;
+    for (SDL_Rect r : rects) {
+        SDL_Rect clipped;
+        if (!SDL_IntersectRect(&r, &area, &clipped)) continue;
+        // Whatever it touches is absorbed, and the grown rectangle may touch more.
+        for (size_t i = 0; i < out.size();) {
+            if (overlap(out[i], clipped)) {
+                clipped = unite(out[i], clipped);
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        out.push_back(clipped);
     }
-    return true;
+    long total = 0;
+    for (const SDL_Rect& r : out) total += static_cast<long>(r.w) * r.h;
+    if (out.size() > kMaxRegions || total * kWholeAreaShare > static_cast<long>(area.w) * area.h) {
+        SDL_Rect box = out.empty() ? area : out[0];
+        for (const SDL_Rect& r : out) box = unite(box, r);
+        out.assign(1, box);
+    }
+    return out;
 }
+} // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {}
@@ -105,11 +140,82 @@ void SceneRenderer::set_folder(std::string folder) { folder_ = std::move(folder)
 
 void SceneRenderer::clear_cache() {
     for (auto& [key, e] : textures_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.texture) destroy(e.texture);
     textures_.clear();
     for (auto& [key, e] : texts_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.texture) destroy(e.texture);
     texts_.clear();
+}
+
+// A texture goes with every resampled copy of it, so no copy outlives its
+// source and is found again under a reused address.
+void SceneRenderer::destroy(SDL_Texture* tex) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (std::get<0>(it->first) == tex) {
+            SDL_DestroyTexture(it->second.texture);
+            scaled_bytes_ -= it->second.bytes;
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    SDL_DestroyTexture(tex);
+}
+
+// A software renderer clipping a scaled copy moves where it samples the
+// picture, so a frame redrawn in parts would not match itself. Copies made
+// at the drawn size and then drawn pixel for pixel look the same however
+// they are clipped, and are faster to draw frame after frame.
+SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, int w, int h) {
+    auto key = std::make_tuple(tex, generation, w, h);
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_Rect viewport, clip;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_RenderGetClipRect(renderer_, &clip);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    SDL_GetTextureBlendMode(tex, &mode);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    bool ok = SDL_SetRenderTarget(renderer_, copy) == 0 && SDL_RenderCopy(renderer_, tex, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetViewport(renderer_, &viewport);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureBlendMode(tex, mode);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    ScaledEntry e{copy, frame_, static_cast<size_t>(w) * static_cast<size_t>(h) * 4};
+    scaled_bytes_ += e.bytes;
+    scaled_[key] = e;
+    // Over budget (a picture zooming through many sizes), the longest unused go first.
+    while (scaled_bytes_ > kScaledBudget) {
+        auto oldest = scaled_.end();
+        for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+            if (it->second.last_used < frame_ && (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
+                oldest = it;
+        if (oldest == scaled_.end()) break;
+        SDL_DestroyTexture(oldest->second.texture);
+        scaled_bytes_ -= oldest->second.bytes;
+        scaled_.erase(oldest);
+    }
+    return copy;
 }
 
 SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
@@ -119,7 +225,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
     if (it != textures_.end()) {
         auto owner = it->second.owner.lock();
         if (owner.get() == tex.get() && it->second.generation == tex->generation) return it->second.texture;
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) destroy(it->second.texture);
         textures_.erase(it);
     }
     Uploaded e;
@@ -178,8 +284,9 @@ const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item
     return stored.texture ? &stored : nullptr;
 }
 
-void SceneRenderer::quad(const DrawItem& item, const Camera& camera, SDL_Rect area, Vec2 center, Vec2 size,
-                         SDL_Texture* tex, Color color) {
+SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& camera, SDL_Rect area, Vec2 center,
+                                           Vec2 size, SDL_Texture* tex, Color color) {
+    Placed p;
     float kx = static_cast<float>(area.w) / static_cast<float>(std::max(1, camera.screen_w));
     float ky = static_cast<float>(area.h) / static_cast<float>(std::max(1, camera.screen_h));
     auto vertex = [&](float ux, float uy, float tu, float tv) {
@@ -192,46 +299,64 @@ void SceneRenderer::quad(const DrawItem& item, const Camera& camera, SDL_Rect ar
         return v;
     };
     // Node space has y up; the texture's first row is its top.
-    SDL_Vertex v[4] = {vertex(-0.5f, 0.5f, 0, 0), vertex(0.5f, 0.5f, 1, 0), vertex(0.5f, -0.5f, 1, 1),
-                       vertex(-0.5f, -0.5f, 0, 1)};
+    SDL_Vertex* v = p.v;
+    v[0] = vertex(-0.5f, 0.5f, 0, 0);
+    v[1] = vertex(0.5f, 0.5f, 1, 0);
+    v[2] = vertex(0.5f, -0.5f, 1, 1);
+    v[3] = vertex(-0.5f, -0.5f, 0, 1);
+    p.texture = tex;
     // Most quads are upright rectangles: a copy or fill takes the renderers'
     // fast paths (a software renderer rasterises geometry pixel by pixel).
     constexpr float kEps = 1e-4f;
     const Affine& m = item.transform;
+    float x0, y0, x1, y1;
     if (std::abs(m.b) < kEps && std::abs(m.c) < kEps) {
-        float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        if (dst.w <= 0 || dst.h <= 0) return;
-        SDL_Color c = v[0].color;
-        if (!tex) {
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(renderer_, &dst);
-            return;
+        p.upright = true;
+        x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        SDL_FRect& dst = p.dst;
+        dst = {x0, y0, x1 - x0, y1 - y0};
+        if (dst.w <= 0 || dst.h <= 0) return p;
+        if (tex) {
+            // A picture at its own pixel size is snapped to whole pixels, so it is
+            // copied rather than resampled through float rounding.
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
+                dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
+                dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
+                dst.w = static_cast<float>(tw);
+                dst.h = static_cast<float>(th);
+            } else if (keeps_pixels_) {
+                float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
+                dst.x = std::round(dst.x);
+                dst.y = std::round(dst.y);
+                dst.w = x_end - dst.x;
+                dst.h = y_end - dst.y;
+                if (dst.w < 1 || dst.h < 1) return p;
+                std::uint64_t generation = item.texture ? item.texture->generation : 0;
+                if (SDL_Texture* copy = scaled(tex, generation, static_cast<int>(dst.w), static_cast<int>(dst.h))) p.texture = copy;
+            }
+            p.flip = static_cast<SDL_RendererFlip>((v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
+                                                   (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0));
+            // An opaque picture drawn at full alpha is a plain copy: no blending per pixel.
+            auto it = textures_.find(item.texture.get());
+            p.plain = v[0].color.a == 255 && it != textures_.end() && it->second.texture == tex && it->second.opaque;
         }
-        // A picture at its own pixel size is snapped to whole pixels, so it is
-        // copied rather than resampled through float rounding.
-        int tw = 0, th = 0;
-        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-        if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
-            dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
-            dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
-            dst.w = static_cast<float>(tw);
-            dst.h = static_cast<float>(th);
+        x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+    } else {
+        x0 = x1 = v[0].position.x;
+        y0 = y1 = v[0].position.y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+            y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
         }
-        int flip = (v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
-                   (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0);
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        // An opaque picture drawn at full alpha is a plain copy: no blending per pixel.
-        auto it = textures_.find(item.texture.get());
-        bool plain = c.a == 255 && it != textures_.end() && it->second.texture == tex && it->second.opaque;
-        SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
     }
-    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, tex, v, 4, kIndices, 6);
+    p.shown = true;
+    // A pixel of margin on each side for rounding and filtering.
+    int ix0 = static_cast<int>(std::floor(x0)) - 2, iy0 = static_cast<int>(std::floor(y0)) - 2;
+    p.bounds = {ix0, iy0, static_cast<int>(std::ceil(x1)) + 2 - ix0, static_cast<int>(std::ceil(y1)) + 2 - iy0};
+    return p;
 }
 
 std::vector<TextureRef> SceneRenderer::missing(const DrawList& list) const {
@@ -255,11 +380,12 @@ int SceneRenderer::preload(const std::vector<TextureRef>& textures) {
     return n;
 }
 
-void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip) {
-    ++frame_;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+std::vector<SceneRenderer::Placed> SceneRenderer::layout(const DrawList& list, const Camera& camera, SDL_Rect area,
+                                                         const Texture* skip) {
+    std::vector<Placed> out(list.items.size());
     float px_per_unit = static_cast<float>(area.h) / camera.height; // renderer pixels per world unit
-    for (const DrawItem& item : list.items) {
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
         Color color = item.color;
         if (item.blur > 0) color.a = blurred_alpha(color.a, item.blur);
         if (color.a <= 0) continue;
@@ -270,14 +396,14 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
         case DrawItem::Rect: {
             SDL_Texture* tex = item.texture ? upload(item.texture) : nullptr;
             if (item.texture && !tex) break;
-            quad(item, camera, area, item.center, item.size, tex, color);
+            out[i] = place(item, camera, area, item.center, item.size, tex, color);
             break;
         }
         case DrawItem::Particle: {
             // At least two pixels across, so a burst stays visible at any window size.
             float min_size = 2.0f / px_per_unit;
             Vec2 s{std::max(item.size.x, min_size), std::max(item.size.y, min_size)};
-            quad(item, camera, area, item.center, s, nullptr, color);
+            out[i] = place(item, camera, area, item.center, s, nullptr, color);
             break;
         }
         case DrawItem::Text: {
@@ -294,18 +420,103 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
             float left = item.align == "left"    ? (bw > 0 ? -bw / 2 : 0)
                          : item.align == "right" ? (bw > 0 ? bw / 2 : 0) - tw
                                                  : -tw / 2;
-            quad(item, camera, area, {left + tw / 2, 0}, {tw, th}, t->texture, color);
+            out[i] = place(item, camera, area, {left + tw / 2, 0}, {tw, th}, t->texture, color);
             break;
         }
         }
     }
+    return out;
+}
+
+void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    for (const Placed& p : placed) {
+        if (!p.shown || (only && !overlap(p.bounds, *only))) continue;
+        SDL_Color c = p.v[0].color;
+        if (!p.upright) {
+            SDL_RenderGeometry(renderer_, p.texture, p.v, 4, kIndices, 6);
+        } else if (!p.texture) {
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(renderer_, &p.dst);
+        } else {
+            SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(p.texture, c.a);
+            SDL_SetTextureBlendMode(p.texture, p.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyExF(renderer_, p.texture, nullptr, &p.dst, 0, nullptr, p.flip);
+        }
+    }
+}
+
+void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip) {
+    ++frame_;
+    draw_placed(layout(list, camera, area, skip), nullptr);
     if (frame_ % kPruneEvery == 0) prune();
+}
+
+std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList list, const Camera& camera,
+                                                  SDL_Rect area) {
+    ++frame_;
+    std::vector<Placed> placed = layout(list, camera, area, nullptr);
+    std::vector<SDL_Rect> regions;
+    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera);
+    if (!whole) {
+        // Outside every changed item's old and new bounds, each pixel is made of
+        // the same items in the same order as before, so it is already right.
+        // Equal items at the same place in both lists are left out; past a common
+        // head and tail, lists of different lengths count as changed throughout.
+        const std::vector<DrawItem>& was = shown.list.items;
+        const std::vector<DrawItem>& now = list.items;
+        size_t head = 0, tail = 0;
+        while (head < was.size() && head < now.size() && same_as_shown(shown, head, now[head])) ++head;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               same_as_shown(shown, was.size() - 1 - tail, now[now.size() - 1 - tail]))
+            ++tail;
+        size_t was_end = was.size() - tail, now_end = now.size() - tail;
+        bool paired = was_end - head == now_end - head;
+        std::vector<SDL_Rect> changed;
+        for (size_t i = head; i < was_end; ++i)
+            if ((!paired || !same_as_shown(shown, i, now[i])) && shown.bounds[i].w > 0) changed.push_back(shown.bounds[i]);
+        for (size_t i = head; i < now_end; ++i)
+            if ((!paired || !same_as_shown(shown, i, now[i])) && placed[i].shown) changed.push_back(placed[i].bounds);
+        if (!changed.empty()) regions = merge_regions(std::move(changed), area);
+        whole = !regions.empty() && !keeps_pixels_;
+    }
+    if (whole) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        regions.assign(1, area);
+    }
+    for (const SDL_Rect& r : regions) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        if (!whole) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &r);
+        }
+        draw_placed(placed, whole ? nullptr : &r);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    shown.generations.clear();
+    shown.bounds.clear();
+    for (size_t i = 0; i < list.items.size(); ++i) {
+        shown.generations.push_back(list.items[i].texture ? list.items[i].texture->generation : 0);
+        shown.bounds.push_back(placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0});
+    }
+    shown.list = std::move(list);
+    shown.area = area;
+    shown.camera = camera;
+    shown.valid = true;
+    if (frame_ % kPruneEvery == 0) prune();
+    return regions;
 }
 
 void SceneRenderer::prune() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.owner.expired()) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) destroy(it->second.texture);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -313,8 +524,17 @@ void SceneRenderer::prune() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.last_used > kPruneEvery) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) destroy(it->second.texture);
             it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.last_used > kPruneEvery) {
+            SDL_DestroyTexture(it->second.texture);
+            scaled_bytes_ -= it->second.bytes;
+            it = scaled_.erase(it);
         } else {
             ++it;
         }

@@ -15,10 +15,9 @@
 
 #include "platform/draw_list.h"
 #include "platform/texture.h"
+#include "platform/world.h"
 
 namespace lk {
-
-struct Camera;
 
 // LATCHKEY_FONT when set, else Debian's DejaVu Sans.
 std::string default_font_path();
@@ -27,17 +26,18 @@ std::string default_font_path();
 // file (relative to `folder` unless absolute). Null when neither can be read.
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder);
 
-// A drawn frame as it was: its items, and the generation of each item's picture then.
+// What a render target shows now: the frame last drawn into it, with the
+// generation of each item's picture then and the pixels each item covered.
+// Most frames of a point-and-click game repeat the one before, or change in
+// a small part of it: only that part is drawn again.
 struct FrameMemo {
     DrawList list;
     std::vector<std::uint64_t> generations;
-    bool valid = false;
+    std::vector<SDL_Rect> bounds;
+    SDL_Rect area{};
+    Camera camera{};
+    bool valid = false; // false: the target's pixels are unknown (new, resized, presented by a GPU)
 };
-FrameMemo remember_frame(DrawList list);
-// Whether `now` draws exactly what `before` drew: the same items, places,
-// colours, texts and pictures, the pictures' pixels unchanged. Most frames
-// of a point-and-click game repeat the one before and need not be drawn again.
-bool same_frame(const FrameMemo& before, const DrawList& now);
 
 class SceneRenderer {
 public:
@@ -51,6 +51,14 @@ public:
     // Draws into `area` (renderer pixels), which shows the camera's whole view;
     // items showing `skip` are left out.
     void draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip = nullptr);
+    // Brings the current target from what `shown` says it holds to `list`,
+    // redrawing only the rectangles where the two differ (the whole target,
+    // letterbox cleared, when `shown` is not valid), then records `list` in
+    // `shown`. Returns the rectangles drawn; none when nothing changed.
+    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, DrawList list, const Camera& camera, SDL_Rect area);
+    // False for a target whose pixels are lost once presented (a GPU's back
+    // buffer): a changed frame is then drawn whole.
+    void set_target_keeps_pixels(bool keeps) { keeps_pixels_ = keeps; }
     // Textures that live on the GPU only (screen captures): asked first for any
     // texture with a backend handle.
     void set_external(std::function<SDL_Texture*(const Texture*)> resolve) { external_ = std::move(resolve); }
@@ -74,11 +82,27 @@ private:
         std::uint64_t last_used = 0;
     };
 
+    // One item as it lands on the target; `bounds` holds every pixel it may touch.
+    struct Placed {
+        bool shown = false;
+        SDL_Texture* texture = nullptr;
+        SDL_Vertex v[4]{};
+        bool upright = false; // drawn as a copy or fill of `dst`, else as geometry
+        SDL_FRect dst{};
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        bool plain = false;   // an opaque picture at full alpha: copied without blending
+        SDL_Rect bounds{};
+    };
+
+    std::vector<Placed> layout(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip);
+    void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only);
     SDL_Texture* upload(const TextureRef& tex);
+    SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, int w, int h);
+    void destroy(SDL_Texture* tex);
     TTF_Font* font(const std::string& path, int px);
     const TextEntry* text_texture(const DrawItem& item, int px, int wrap_px);
-    void quad(const DrawItem& item, const Camera& camera, SDL_Rect area, Vec2 center, Vec2 size, SDL_Texture* tex,
-              Color color);
+    Placed place(const DrawItem& item, const Camera& camera, SDL_Rect area, Vec2 center, Vec2 size, SDL_Texture* tex,
+                 Color color);
     void prune();
 
     SDL_Renderer* renderer_;
@@ -87,9 +111,18 @@ private:
     std::function<SDL_Texture*(const Texture*)> external_;
     std::uint64_t frame_ = 0;
     bool font_warned_ = false;
+    bool keeps_pixels_ = true;
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;
+    // Pictures resampled to the size they are drawn at (software targets only).
+    struct ScaledEntry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t last_used = 0;
+        size_t bytes = 0;
+    };
+    std::map<std::tuple<SDL_Texture*, std::uint64_t, int, int>, ScaledEntry> scaled_;
+    size_t scaled_bytes_ = 0;
 };
 
 } // namespace lk

@@ -1,0 +1,179 @@
+// Drawing only what changed must give the very pixels of drawing the whole
+// frame: random edits of a frame (moves, fades, turns, new and removed items,
+// swapped order, repainted pictures, texts) are drawn both ways and compared.
+#ifdef LK_HAVE_DESKTOP
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "backends/desktop/scene_renderer.h"
+#include "backends/desktop/shot.h"
+
+namespace lk {
+namespace {
+
+constexpr int kW = 400, kH = 240;
+
+struct Target {
+    Target() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        scene = std::make_unique<SceneRenderer>(renderer, default_font_path());
+    }
+    ~Target() {
+        scene.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+};
+
+// The first differing pixel, or -1.
+int first_difference(const SDL_Surface* a, const SDL_Surface* b) {
+    for (int y = 0; y < kH; ++y) {
+        const auto* ra = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+        const auto* rb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+        for (int x = 0; x < kW; ++x)
+            if (std::memcmp(ra + x * 4, rb + x * 4, 3) != 0) return y * kW + x;
+    }
+    return -1;
+}
+
+class Edits {
+public:
+    explicit Edits(unsigned seed) : rng_(seed) {
+        picture_ = std::make_shared<Texture>();
+        picture_->width = picture_->height = 16;
+        paint(0);
+        for (int i = 0; i < 12; ++i) list.items.push_back(make());
+    }
+
+    void edit() {
+        auto& items = list.items;
+        int what = pick(0, 8);
+        size_t i = items.empty() ? 0 : static_cast<size_t>(pick(0, static_cast<int>(items.size()) - 1));
+        if (items.empty() || what == 0) {
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), make());
+        } else if (what == 1) {
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (what == 2) {
+            std::swap(items[i], items[static_cast<size_t>(pick(0, static_cast<int>(items.size()) - 1))]);
+        } else if (what == 3) {
+            items[i].transform.tx += coord(-0.5f, 0.5f);
+            items[i].transform.ty += coord(-0.5f, 0.5f);
+        } else if (what == 4) {
+            items[i].color.a = coord(0.0f, 1.0f);
+        } else if (what == 5) {
+            items[i].transform = turned(items[i].transform.tx, items[i].transform.ty);
+        } else if (what == 6) {
+            paint(pick(1, 1000));
+        } else if (what == 7) {
+            items[i].size = {coord(0.1f, 1.5f), coord(0.1f, 1.5f)};
+        } else {
+            items[i].color.r = coord(0.0f, 1.0f);
+        }
+    }
+
+    DrawList list;
+
+private:
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    float coord(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    Affine turned(float x, float y) { return Affine::trs({x, y}, pick(0, 3) == 0 ? coord(0, 90) : 0.0f, {1, 1}); }
+
+    void paint(int shade) {
+        picture_->rgba.assign(16 * 16 * 4, 0);
+        for (size_t p = 0; p < 16 * 16; ++p) {
+            picture_->rgba[p * 4] = static_cast<std::uint8_t>(shade * 7 + p);
+            picture_->rgba[p * 4 + 1] = static_cast<std::uint8_t>(p * 3);
+            picture_->rgba[p * 4 + 3] = p % 5 == 0 ? 128 : 255;
+        }
+        ++picture_->generation;
+    }
+
+    DrawItem make() {
+        DrawItem item;
+        item.transform = turned(coord(-2, 2), coord(-1.2f, 1.2f));
+        item.size = {coord(0.05f, 1.5f), coord(0.05f, 1.5f)};
+        item.color = {coord(0, 1), coord(0, 1), coord(0, 1), pick(0, 1) ? 1.0f : coord(0.2f, 1)};
+        switch (pick(0, 4)) {
+        case 0: item.kind = DrawItem::Rect; break;
+        case 1:
+            item.kind = DrawItem::Sprite;
+            item.texture = picture_;
+            if (pick(0, 1)) item.size = {0.16f, 0.16f}; // its own pixel size
+            break;
+        case 2: item.kind = DrawItem::Particle; item.size = {0.03f, 0.03f}; break;
+        case 3: item.kind = DrawItem::Rect; item.blur = coord(0, 3); break;
+        default:
+            item.kind = DrawItem::Text;
+            item.text = pick(0, 1) ? "Hint" : "Open the door";
+            item.font_size = 0.3f;
+            item.align = "left";
+            break;
+        }
+        return item;
+    }
+
+    std::mt19937 rng_;
+    TextureRef picture_;
+};
+
+TEST(SceneRendererChanges, DrawingOnlyTheChangesGivesTheWholeFramesPixels) {
+    MediaLibraries media;
+    Camera camera;
+    camera.screen_w = kW;
+    camera.screen_h = kH;
+    const SDL_Rect area{0, 0, kW, kH};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Edits edits(seed);
+        Target partial, whole;
+        FrameMemo shown;
+        int partly = 0;
+        for (int step = 0; step < 150; ++step) {
+            if (step > 0) edits.edit();
+            std::vector<SDL_Rect> drawn = partial.scene->draw_changes(shown, edits.list, camera, area);
+            if (!drawn.empty() && (drawn[0].w < kW || drawn[0].h < kH)) ++partly;
+            FrameMemo fresh;
+            whole.scene->draw_changes(fresh, edits.list, camera, area);
+            int at = first_difference(partial.surface, whole.surface);
+            ASSERT_EQ(at, -1) << "seed " << seed << ", edit " << step << ": pixel " << at % kW << "," << at / kW;
+        }
+        EXPECT_GT(partly, 50) << "most edits should redraw part of the frame only";
+    }
+}
+
+TEST(SceneRendererChanges, RedrawsNothingWhenNothingChangedAndAllWhenTheViewDid) {
+    MediaLibraries media;
+    Target target;
+    Camera camera;
+    camera.screen_w = kW;
+    camera.screen_h = kH;
+    Edits edits(7);
+    FrameMemo shown;
+    SDL_Rect area{0, 0, kW, kH};
+    EXPECT_EQ(target.scene->draw_changes(shown, edits.list, camera, area).size(), 1u);
+    EXPECT_TRUE(target.scene->draw_changes(shown, edits.list, camera, area).empty());
+    // A view of another size (a resized window) or a camera that moved changes every pixel.
+    SDL_Rect smaller{10, 0, kW - 20, kH};
+    auto all = target.scene->draw_changes(shown, edits.list, camera, smaller);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].w, smaller.w);
+    camera.height = 5.0f;
+    EXPECT_EQ(target.scene->draw_changes(shown, edits.list, camera, smaller).size(), 1u);
+    // A target that loses its pixels once presented gets whole frames.
+    target.scene->set_target_keeps_pixels(false);
+    edits.list.items[0].color.r = edits.list.items[0].color.r > 0.5f ? 0.0f : 1.0f;
+    auto again = target.scene->draw_changes(shown, edits.list, camera, smaller);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].w, smaller.w);
+    EXPECT_EQ(again[0].h, smaller.h);
+}
+
+} // namespace
+} // namespace lk
+#endif
