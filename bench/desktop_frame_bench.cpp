@@ -2,7 +2,8 @@
 // walkthrough script drives the game, and every frame is stepped and drawn
 // by the window's drawing code into an 800 x 480 software surface (the
 // renderer a machine without a GPU uses, in the X server's 24-bit format).
-// As in the window, only the parts of a frame that changed are drawn. Reports
+// As in the window, the room's screen captures are drawn off screen, and
+// only the parts of a frame or capture that changed are drawn. Reports
 // the mean, the median and the 99th percentile of one frame's step plus draw.
 #ifdef LK_HAVE_DESKTOP
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 
 #include <SDL.h>
 
+#include "backends/desktop/desktop_app.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
 #include "backends/headless/autoplay.h"
@@ -49,8 +51,11 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         drawn = 0;
         fs::path save = fs::temp_directory_path() / "latchkey-frame-bench";
         fs::remove_all(save);
+        // The room on screen asks for a capture every frame: drawn off screen as in the window.
+        lk::DesktopScreenshot captures(r, [] { return SDL_Rect{0, 0, 800, 480}; });
         lk::HeadlessOptions options;
         options.save_dir = save.string();
+        options.screenshot = &captures;
         lk::HeadlessGame game(lk::game_registry(), options);
         if (!game.load(scene.string(), nullptr)) {
             state.SkipWithError("the demo scene does not load");
@@ -58,12 +63,16 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         }
         lk::SceneRenderer renderer(r, lk::default_font_path());
         renderer.set_folder(game.world().game().folder);
+        renderer.set_external([&captures](const lk::Texture* t) { return captures.target_of(t); });
         // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;
         auto draw = [&] {
-            if (!renderer.draw_changes(shown, game.world().draw_list(), game.world().camera(), SDL_Rect{0, 0, 800, 480})
-                     .empty())
-                ++drawn;
+            lk::DrawList list = game.world().draw_list();
+            const lk::Camera& camera = game.world().camera();
+            captures.draw_pending([&](const lk::Texture* self, lk::FrameMemo& memo, int w, int h) {
+                return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
+            });
+            if (!renderer.draw_changes(shown, std::move(list), camera, SDL_Rect{0, 0, 800, 480}).empty()) ++drawn;
         };
         lk::Autoplay play(game, scene.string());
         for (const lk::ScriptLine& line : lines) {
@@ -98,6 +107,8 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
     double sum = 0;
     for (double us : frame_us) sum += us;
     state.counters["mean_us"] = sum / static_cast<double>(frame_us.size());
+    auto slow = std::count_if(frame_us.begin(), frame_us.end(), [](double us) { return us > 2000; });
+    state.counters["over_2ms_pct"] = 100.0 * static_cast<double>(slow) / static_cast<double>(frame_us.size());
     state.counters["median_us"] = frame_us[frame_us.size() / 2];
     state.counters["p99_us"] = frame_us[std::min(frame_us.size() - 1, frame_us.size() * 99 / 100)];
 }

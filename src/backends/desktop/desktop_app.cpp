@@ -81,14 +81,14 @@ TextureRef DesktopScreenshot::capture_screen() {
     }
     if (pick < 0) {
         SDL_Texture* target =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
         if (!target) return nullptr; // the renderer has no render targets: no capture
         SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
         auto tex = std::make_shared<Texture>();
         tex->width = area.w;
         tex->height = area.h;
         tex->backend_handle = next_handle_++;
-        slots_.push_back({std::move(tex), target});
+        slots_.push_back({std::move(tex), target, {}});
         pick = static_cast<int>(slots_.size()) - 1;
     }
     pending_ = pick;
@@ -101,11 +101,11 @@ void DesktopScreenshot::draw_pending(const DrawFrame& draw_frame) {
     pending_ = -1;
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
     if (SDL_SetRenderTarget(renderer_, slot.target) != 0) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (draw_frame) draw_frame(slot.texture.get(), slot.texture->width, slot.texture->height);
+    // A target keeps its pixels: only what changed since this slot's last capture is drawn.
+    bool changed = draw_frame && draw_frame(slot.texture.get(), slot.shown, slot.texture->width, slot.texture->height);
     SDL_SetRenderTarget(renderer_, before);
-    ++slot.texture->generation;
+    // Pictures showing an unchanged capture need not be drawn again.
+    if (changed) ++slot.texture->generation;
     ++drawn_;
 }
 

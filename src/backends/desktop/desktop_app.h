@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "backends/desktop/scene_renderer.h"
 #include "platform/services/app_services.h"
 #include "platform/services/screenshot_kit.h"
 
@@ -54,9 +55,10 @@ private:
 // reused. Pixels are read back only to export a capture to a file.
 class DesktopScreenshot : public ScreenshotKit {
 public:
-    // Draws the frame into the bound target of w x h pixels, leaving out
-    // every item that shows `self` (a texture cannot be drawn into itself).
-    using DrawFrame = std::function<void(const Texture* self, int w, int h)>;
+    // Brings the bound target of w x h pixels, which holds what `shown` says,
+    // up to the frame, leaving out every item that shows `self` (a texture
+    // cannot be drawn into itself); true when any pixel changed.
+    using DrawFrame = std::function<bool(const Texture* self, FrameMemo& shown, int w, int h)>;
 
     DesktopScreenshot(SDL_Renderer* renderer, std::function<SDL_Rect()> area)
         : renderer_(renderer), area_(std::move(area)) {}
@@ -79,6 +81,7 @@ private:
     struct Slot {
         TextureRef texture;
         SDL_Texture* target = nullptr;
+        FrameMemo shown; // what the target holds
     };
     SDL_Renderer* renderer_;
     std::function<SDL_Rect()> area_;

@@ -196,7 +196,7 @@ bool Player::open_window(const std::string& title) {
     renderer_ = std::make_unique<SceneRenderer>(sdl_renderer_, default_font_path());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_renderer_, &info);
-    renderer_->set_target_keeps_pixels((info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    shown_.keeps_pixels = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     mark("renderer");
     return true;
 }
@@ -323,8 +323,8 @@ void Player::draw() {
     World& world = *session_->world;
     DrawList list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
-    session_->screenshot.draw_pending([&](const Texture* self, int w, int h) {
-        renderer_->draw(list, world.camera(), SDL_Rect{0, 0, w, h}, self);
+    session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
+        return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
     });
     // An unchanged frame is not drawn again, and a changed one only where it
     // changed: the window still shows the rest. The overlay is drawn over a

@@ -70,7 +70,7 @@ bool same_item(const DrawItem& a, const DrawItem& b) {
     return a.kind == b.kind && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx &&
            m.ty == n.ty && a.center.x == b.center.x && a.center.y == b.center.y && a.size.x == b.size.x &&
            a.size.y == b.size.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
-           a.color.a == b.color.a && a.texture == b.texture && a.blur == b.blur && a.font_size == b.font_size &&
+           a.color.a == b.color.a && a.blur == b.blur && a.font_size == b.font_size &&
            a.text == b.text && a.font == b.font && a.align == b.align;
 }
 
@@ -80,9 +80,11 @@ bool same_camera(const Camera& a, const Camera& b) {
     return a.height == b.height && a.aspect == b.aspect && a.screen_w == b.screen_w && a.screen_h == b.screen_h;
 }
 
+// A picture gone since is not the same as one at its old address now.
 bool same_as_shown(const FrameMemo& shown, size_t i, const DrawItem& now) {
-    const DrawItem& was = shown.list.items[i];
-    return same_item(was, now) && (!now.texture || now.texture->generation == shown.generations[i]);
+    const FrameMemo::Picture& was = shown.pictures[i];
+    if (was.texture != now.texture.get() || !same_item(shown.list.items[i], now)) return false;
+    return !now.texture || (now.texture->generation == was.generation && !was.alive.expired());
 }
 
 bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
@@ -95,7 +97,7 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-constexpr size_t kMaxRegions = 8;   // more separate changes are drawn as their bounding box
+constexpr size_t kMaxRegions = 8;   // more separate changes are joined, the nearest first
 constexpr long kWholeAreaShare = 2; // changes covering over 1/2 of the area: draw it all in one pass
 
 // Overlapping rectangles merged, each clipped to `area`; few enough to draw
@@ -117,19 +119,43 @@ std::vector<SDL_Rect> merge_regions(std::vector<SDL_Rect> rects, const SDL_Rect&
         }
         out.push_back(clipped);
     }
-    long total = 0;
-    for (const SDL_Rect& r : out) total += static_cast<long>(r.w) * r.h;
-    if (out.size() > kMaxRegions || total * kWholeAreaShare > static_cast<long>(area.w) * area.h) {
-        SDL_Rect box = out.empty() ? area : out[0];
-        for (const SDL_Rect& r : out) box = unite(box, r);
-        out.assign(1, box);
+    auto size = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    // Too many (a burst of particles): the two whose union wastes least become one.
+    while (out.size() > kMaxRegions) {
+        size_t a = 0, b = 1;
+        long best = -1;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                long waste = size(unite(out[i], out[j])) - size(out[i]) - size(out[j]);
+                if (best < 0 || waste < best) best = waste, a = i, b = j;
+            }
+        SDL_Rect joined = unite(out[a], out[b]);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(b));
+        out[a] = joined;
+        // The union may now overlap others, which would then be drawn twice.
+        for (size_t i = 0; i < out.size();) {
+            if (i != a && overlap(out[i], out[a])) {
+                out[a] = unite(out[a], out[i]);
+                out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+                if (i < a) --a;
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
     }
+    long total = 0;
+    for (const SDL_Rect& r : out) total += size(r);
+    if (total * kWholeAreaShare > size(area)) out.assign(1, area);
     return out;
 }
 } // namespace
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
-    : renderer_(renderer), font_path_(std::move(font_path)) {}
+    : renderer_(renderer), font_path_(std::move(font_path)) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SceneRenderer::~SceneRenderer() {
     clear_cache();
@@ -232,8 +258,13 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
     e.owner = tex;
     e.generation = tex->generation;
     if (SDL_Surface* s = texture_surface(*tex, folder_)) {
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         e.opaque = opaque(s);
+        // The window's channel order: copies need no shuffling of bytes.
+        if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            SDL_FreeSurface(s);
+            s = native;
+        }
+        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -327,7 +358,7 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
                 dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
                 dst.w = static_cast<float>(tw);
                 dst.h = static_cast<float>(th);
-            } else if (keeps_pixels_) {
+            } else if (software_) {
                 float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
                 dst.x = std::round(dst.x);
                 dst.y = std::round(dst.y);
@@ -339,9 +370,12 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
             }
             p.flip = static_cast<SDL_RendererFlip>((v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
                                                    (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0));
-            // An opaque picture drawn at full alpha is a plain copy: no blending per pixel.
+            // An opaque picture drawn at full alpha is a plain copy: no blending per
+            // pixel. Screen captures are opaque: every frame is drawn over black.
             auto it = textures_.find(item.texture.get());
-            p.plain = v[0].color.a == 255 && it != textures_.end() && it->second.texture == tex && it->second.opaque;
+            bool opaque_picture = it != textures_.end() ? it->second.texture == tex && it->second.opaque
+                                                        : item.texture && item.texture->backend_handle != 0;
+            p.plain = v[0].color.a == 255 && opaque_picture;
         }
         x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
     } else {
@@ -428,10 +462,36 @@ std::vector<SceneRenderer::Placed> SceneRenderer::layout(const DrawList& list, c
     return out;
 }
 
-void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only) {
+// Whether the item paints every pixel of `r` with no blending: then nothing
+// drawn under it there can show.
+bool SceneRenderer::covers(const Placed& p, const SDL_Rect& r) {
+    if (!p.shown || !p.upright || p.v[0].color.a != 255 || (p.texture && !p.plain)) return false;
+    // A fractional edge may be rounded either way.
+    return std::ceil(p.dst.x) <= static_cast<float>(r.x) && std::ceil(p.dst.y) <= static_cast<float>(r.y) &&
+           std::floor(p.dst.x + p.dst.w) >= static_cast<float>(r.x + r.w) &&
+           std::floor(p.dst.y + p.dst.h) >= static_cast<float>(r.y + r.h);
+}
+
+void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only, bool clear) {
+    size_t first = 0;
+    bool covered = false;
+    if (only) {
+        for (size_t i = placed.size(); i-- > 0;)
+            if (covers(placed[i], *only)) {
+                first = i;
+                covered = true;
+                break;
+            }
+    }
+    if (clear && !covered) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, only);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    for (const Placed& p : placed) {
+    for (size_t i = first; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
         if (!p.shown || (only && !overlap(p.bounds, *only))) continue;
         SDL_Color c = p.v[0].color;
         if (!p.upright) {
@@ -450,16 +510,16 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
 
 void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip) {
     ++frame_;
-    draw_placed(layout(list, camera, area, skip), nullptr);
+    draw_placed(layout(list, camera, area, skip), nullptr, false);
     if (frame_ % kPruneEvery == 0) prune();
 }
 
 std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList list, const Camera& camera,
-                                                  SDL_Rect area) {
+                                                  SDL_Rect area, const Texture* skip) {
     ++frame_;
-    std::vector<Placed> placed = layout(list, camera, area, nullptr);
+    std::vector<Placed> placed = layout(list, camera, area, skip);
     std::vector<SDL_Rect> regions;
-    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera);
+    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
     if (!whole) {
         // Outside every changed item's old and new bounds, each pixel is made of
         // the same items in the same order as before, so it is already right.
@@ -480,7 +540,7 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList lis
         for (size_t i = head; i < now_end; ++i)
             if ((!paired || !same_as_shown(shown, i, now[i])) && placed[i].shown) changed.push_back(placed[i].bounds);
         if (!changed.empty()) regions = merge_regions(std::move(changed), area);
-        whole = !regions.empty() && !keeps_pixels_;
+        whole = !regions.empty() && !shown.keeps_pixels;
     }
     if (whole) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -490,24 +550,22 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList lis
     }
     for (const SDL_Rect& r : regions) {
         SDL_RenderSetClipRect(renderer_, &r);
-        if (!whole) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &r);
-        }
-        draw_placed(placed, whole ? nullptr : &r);
+        draw_placed(placed, &r, !whole);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 
-    shown.generations.clear();
+    shown.pictures.clear();
     shown.bounds.clear();
     for (size_t i = 0; i < list.items.size(); ++i) {
-        shown.generations.push_back(list.items[i].texture ? list.items[i].texture->generation : 0);
+        TextureRef& tex = list.items[i].texture;
+        shown.pictures.push_back({tex.get(), tex, tex ? tex->generation : 0});
+        tex.reset();
         shown.bounds.push_back(placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0});
     }
     shown.list = std::move(list);
     shown.area = area;
     shown.camera = camera;
+    shown.skip = skip;
     shown.valid = true;
     if (frame_ % kPruneEvery == 0) prune();
     return regions;

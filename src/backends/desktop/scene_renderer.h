@@ -26,17 +26,25 @@ std::string default_font_path();
 // file (relative to `folder` unless absolute). Null when neither can be read.
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder);
 
-// What a render target shows now: the frame last drawn into it, with the
-// generation of each item's picture then and the pixels each item covered.
+// What a render target shows now: the frame last drawn into it, with each
+// item's picture (watched, not held: a memo must not keep a screen capture
+// from being reused) and its generation then, and the pixels each item covered.
 // Most frames of a point-and-click game repeat the one before, or change in
 // a small part of it: only that part is drawn again.
 struct FrameMemo {
-    DrawList list;
-    std::vector<std::uint64_t> generations;
+    struct Picture {
+        const Texture* texture = nullptr;
+        std::weak_ptr<const Texture> alive;
+        std::uint64_t generation = 0;
+    };
+    DrawList list; // without the pictures
+    std::vector<Picture> pictures;
     std::vector<SDL_Rect> bounds;
     SDL_Rect area{};
     Camera camera{};
-    bool valid = false; // false: the target's pixels are unknown (new, resized, presented by a GPU)
+    const Texture* skip = nullptr;
+    bool valid = false;       // false: the target's pixels are unknown (new, resized, exposed)
+    bool keeps_pixels = true; // false for a GPU's back buffer, lost once presented: changes redraw it whole
 };
 
 class SceneRenderer {
@@ -55,12 +63,10 @@ public:
     // redrawing only the rectangles where the two differ (the whole target,
     // letterbox cleared, when `shown` is not valid), then records `list` in
     // `shown`. Returns the rectangles drawn; none when nothing changed.
-    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, DrawList list, const Camera& camera, SDL_Rect area);
-    // False for a target whose pixels are lost once presented (a GPU's back
-    // buffer): a changed frame is then drawn whole.
-    void set_target_keeps_pixels(bool keeps) { keeps_pixels_ = keeps; }
-    // Textures that live on the GPU only (screen captures): asked first for any
-    // texture with a backend handle.
+    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, DrawList list, const Camera& camera, SDL_Rect area,
+                                       const Texture* skip = nullptr);
+    // Textures that live on the GPU only (screen captures, which are opaque):
+    // asked first for any texture with a backend handle.
     void set_external(std::function<SDL_Texture*(const Texture*)> resolve) { external_ = std::move(resolve); }
     // The textures of `list` not uploaded yet, each once.
     std::vector<TextureRef> missing(const DrawList& list) const;
@@ -95,7 +101,10 @@ private:
     };
 
     std::vector<Placed> layout(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip);
-    void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only);
+    static bool covers(const Placed& p, const SDL_Rect& r);
+    // Draws the items touching `only` (every item without it), from the topmost
+    // one that covers `only` whole; with none, `clear` fills `only` black first.
+    void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only, bool clear);
     SDL_Texture* upload(const TextureRef& tex);
     SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, int w, int h);
     void destroy(SDL_Texture* tex);
@@ -111,7 +120,7 @@ private:
     std::function<SDL_Texture*(const Texture*)> external_;
     std::uint64_t frame_ = 0;
     bool font_warned_ = false;
-    bool keeps_pixels_ = true;
+    bool software_ = false; // SDL's software renderer: scaled pictures are resampled once
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;

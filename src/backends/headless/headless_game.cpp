@@ -51,7 +51,9 @@ bool HeadlessGame::start(LoadedScene scene) {
     world_.reset();
     platform_ = std::make_unique<HeadlessPlatform>(save_dir_, options_.kind, options_.screen_w, options_.screen_h,
                                                    scene.game.app_id);
-    world_ = std::make_unique<World>(platform_->platform());
+    Platform platform = platform_->platform();
+    if (options_.screenshot) platform.screenshot = options_.screenshot;
+    world_ = std::make_unique<World>(platform);
     world_->random().set_seed(options_.seed);
     start_scene(*world_, std::move(scene), registry_);
     return true;

@@ -75,15 +75,16 @@ protected:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
     }
-    // The draw step: the capture in flight is filled with one colour.
-    const Texture* draw_step(Uint8 r, Uint8 g, Uint8 b) {
+    // The draw step: the capture in flight is filled with one colour, or left as it was.
+    const Texture* draw_step(Uint8 r, Uint8 g, Uint8 b, bool change = true) {
         const Texture* drawn = nullptr;
-        kit_->draw_pending([&](const Texture* self, int w, int h) {
+        kit_->draw_pending([&](const Texture* self, FrameMemo&, int w, int h) {
             drawn = self;
             EXPECT_EQ(w, area_.w);
             EXPECT_EQ(h, area_.h);
             SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-            SDL_RenderFillRect(renderer_, nullptr);
+            if (change) SDL_RenderFillRect(renderer_, nullptr);
+            return change;
         });
         return drawn;
     }
@@ -102,9 +103,16 @@ TEST_F(DesktopScreenshotTest, CapturesAreCoalescedDrawnOffScreenAndReadBackOnlyF
     EXPECT_EQ(a->height, 240);
     EXPECT_TRUE(a->rgba.empty()) << "no pixels are read back for the game";
     EXPECT_EQ(kit_->capture_screen(), a) << "one capture in flight";
+    std::uint64_t generation = a->generation;
     EXPECT_EQ(draw_step(200, 40, 10), a.get());
+    EXPECT_EQ(a->generation, generation + 1);
     EXPECT_EQ(draw_step(0, 0, 0), nullptr) << "nothing in flight, nothing drawn";
     EXPECT_EQ(kit_->captures_drawn(), 1);
+    // A capture whose pixels did not change keeps its generation, so nothing showing it is redrawn.
+    TextureRef b = kit_->capture_screen();
+    generation = b->generation;
+    EXPECT_EQ(draw_step(0, 0, 0, false), b.get());
+    EXPECT_EQ(b->generation, generation);
     EXPECT_NE(kit_->target_of(a.get()), nullptr);
     Texture foreign;
     foreign.backend_handle = a->backend_handle;

@@ -49,6 +49,11 @@ public:
         picture_ = std::make_shared<Texture>();
         picture_->width = picture_->height = 16;
         paint(0);
+        // Opaque: drawn as a plain copy, and hides what is under it.
+        wall_ = std::make_shared<Texture>();
+        wall_->width = wall_->height = 8;
+        wall_->rgba.assign(8 * 8 * 4, 255);
+        for (size_t p = 0; p < 64; ++p) wall_->rgba[p * 4] = static_cast<std::uint8_t>(p * 4);
         for (int i = 0; i < 12; ++i) list.items.push_back(make());
     }
 
@@ -104,8 +109,8 @@ private:
         case 0: item.kind = DrawItem::Rect; break;
         case 1:
             item.kind = DrawItem::Sprite;
-            item.texture = picture_;
-            if (pick(0, 1)) item.size = {0.16f, 0.16f}; // its own pixel size
+            item.texture = pick(0, 2) ? picture_ : wall_;
+            if (pick(0, 1)) item.size = {0.16f, 0.16f}; // the picture's own pixel size
             break;
         case 2: item.kind = DrawItem::Particle; item.size = {0.03f, 0.03f}; break;
         case 3: item.kind = DrawItem::Rect; item.blur = coord(0, 3); break;
@@ -120,7 +125,7 @@ private:
     }
 
     std::mt19937 rng_;
-    TextureRef picture_;
+    TextureRef picture_, wall_;
 };
 
 TEST(SceneRendererChanges, DrawingOnlyTheChangesGivesTheWholeFramesPixels) {
@@ -166,12 +171,36 @@ TEST(SceneRendererChanges, RedrawsNothingWhenNothingChangedAndAllWhenTheViewDid)
     camera.height = 5.0f;
     EXPECT_EQ(target.scene->draw_changes(shown, edits.list, camera, smaller).size(), 1u);
     // A target that loses its pixels once presented gets whole frames.
-    target.scene->set_target_keeps_pixels(false);
+    shown.keeps_pixels = false;
     edits.list.items[0].color.r = edits.list.items[0].color.r > 0.5f ? 0.0f : 1.0f;
     auto again = target.scene->draw_changes(shown, edits.list, camera, smaller);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].w, smaller.w);
     EXPECT_EQ(again[0].h, smaller.h);
+}
+
+TEST(SceneRendererChanges, WhatATargetShowsDoesNotKeepItsPicturesAlive) {
+    // A screen capture the game let go of must be free for the next capture.
+    MediaLibraries media;
+    Target target;
+    Camera camera;
+    camera.screen_w = kW;
+    camera.screen_h = kH;
+    auto capture = std::make_shared<Texture>();
+    capture->width = capture->height = 4;
+    capture->rgba.assign(4 * 4 * 4, 200);
+    DrawList list;
+    DrawItem item;
+    item.texture = capture;
+    item.size = {1, 1};
+    item.color = {1, 1, 1, 1};
+    list.items.push_back(item);
+    item.texture.reset();
+    FrameMemo shown;
+    target.scene->draw_changes(shown, std::move(list), camera, SDL_Rect{0, 0, kW, kH});
+    std::weak_ptr<Texture> watched = capture;
+    capture.reset();
+    EXPECT_TRUE(watched.expired());
 }
 
 } // namespace
