@@ -32,6 +32,13 @@ struct Target {
     std::unique_ptr<SceneRenderer> scene;
 };
 
+Camera target_camera() {
+    Camera camera;
+    camera.screen_w = kW;
+    camera.screen_h = kH;
+    return camera;
+}
+
 // The first differing pixel, or -1.
 int first_difference(const SDL_Surface* a, const SDL_Surface* b) {
     for (int y = 0; y < kH; ++y) {
@@ -130,9 +137,7 @@ private:
 
 TEST(SceneRendererChanges, DrawingOnlyTheChangesGivesTheWholeFramesPixels) {
     MediaLibraries media;
-    Camera camera;
-    camera.screen_w = kW;
-    camera.screen_h = kH;
+    Camera camera = target_camera();
     const SDL_Rect area{0, 0, kW, kH};
     for (unsigned seed : {1u, 2u, 3u}) {
         Edits edits(seed);
@@ -155,9 +160,7 @@ TEST(SceneRendererChanges, DrawingOnlyTheChangesGivesTheWholeFramesPixels) {
 TEST(SceneRendererChanges, RedrawsNothingWhenNothingChangedAndAllWhenTheViewDid) {
     MediaLibraries media;
     Target target;
-    Camera camera;
-    camera.screen_w = kW;
-    camera.screen_h = kH;
+    Camera camera = target_camera();
     Edits edits(7);
     FrameMemo shown;
     SDL_Rect area{0, 0, kW, kH};
@@ -183,9 +186,7 @@ TEST(SceneRendererChanges, WhatATargetShowsDoesNotKeepItsPicturesAlive) {
     // A screen capture the game let go of must be free for the next capture.
     MediaLibraries media;
     Target target;
-    Camera camera;
-    camera.screen_w = kW;
-    camera.screen_h = kH;
+    Camera camera = target_camera();
     auto capture = std::make_shared<Texture>();
     capture->width = capture->height = 4;
     capture->rgba.assign(4 * 4 * 4, 200);
