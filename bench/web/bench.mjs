@@ -7,7 +7,7 @@
 //
 // LK_WEB_SITE (default build/web/site), LK_WEB_SCENE (the scene the site
 // starts; default scenes/demo, else tests/web/data/portal), LK_BENCH_RUNS (15).
-import { copyFile, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { copyFile, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -24,6 +24,14 @@ const scene = process.env.LK_WEB_SCENE ||
 const runs = Number(process.env.LK_BENCH_RUNS || 15);
 
 const gz = async (file) => zlib.gzipSync(await readFile(file), { level: 9 }).length;
+// Bytes of the files under a folder (none when it is missing).
+const folderBytes = async (dir) => {
+  if (!existsSync(dir)) return 0;
+  let n = 0;
+  for (const e of await readdir(dir, { withFileTypes: true, recursive: true }))
+    if (e.isFile()) n += (await stat(path.join(e.parentPath || e.path, e.name))).size;
+  return n;
+};
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -59,17 +67,21 @@ new Phaser.Game({
 // The page's start-up marks, in the order they come.
 const PHASES = ['latchkey-files-loaded', 'latchkey-runtime-ready', 'latchkey-scene-loaded', 'latchkey-scene-started'];
 
-async function firstFrame(browser, url, mark, phases) {
+async function firstFrame(browser, url, mark, phases, fetched) {
   const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
   try {
     const page = await context.newPage();
     await page.goto(url);
     await page.waitForFunction((m) => performance.getEntriesByName(m).length > 0, mark, { timeout: 30000 });
-    const [first, marks] = await page.evaluate(([m, names]) => [
-      performance.getEntriesByName(m)[0].startTime,
-      names.map((n) => (performance.getEntriesByName(n)[0] || {}).startTime),
-    ], [mark, PHASES]);
+    const [first, marks, before] = await page.evaluate(([m, names]) => {
+      const at = performance.getEntriesByName(m)[0].startTime;
+      // What the page had fetched by its first frame (bytes as sent, so compressed where they were).
+      const loads = performance.getEntriesByType('resource').filter((r) => r.responseEnd <= at);
+      return [at, names.map((n) => (performance.getEntriesByName(n)[0] || {}).startTime),
+        { requests: loads.length + 1, bytes: loads.reduce((sum, r) => sum + r.encodedBodySize, 0) }];
+    }, [mark, PHASES]);
     if (phases) marks.forEach((t, i) => { if (t !== undefined) (phases[PHASES[i]] ||= []).push(t); });
+    if (fetched) fetched.push(before);
     return first;
   } finally {
     await context.close();
@@ -89,9 +101,11 @@ async function main() {
       wasm: await gz(path.join(site, 'latchkey.wasm')),
       js: await gz(path.join(site, 'latchkey.js')),
       page: (await gz(path.join(site, 'index.html'))) + (await gz(path.join(site, 'host.js'))),
-      // The scene's package and its loader (the file list) belong to the scene, not the game.
+      // The scene's start-up package and its loader belong to the scene, not the game; its
+      // pictures and sounds (already compressed) are fetched as they are needed.
       art: (await gz(path.join(site, 'latchkey.data'))) +
         (existsSync(path.join(site, 'latchkey-data.js')) ? await gz(path.join(site, 'latchkey-data.js')) : 0),
+      on_demand: await folderBytes(path.join(site, 'scenes', path.basename(scene))),
       phaser: await gz(phaserJs),
     };
 
@@ -105,12 +119,13 @@ async function main() {
     });
     const times = { latchkey: [], phaser: [] };
     const phases = {};
+    const fetched = [];
     try {
       // One load of each first, so both pay the browser's own warm-up alike.
       await firstFrame(browser, game.url, 'latchkey-first-frame');
       await firstFrame(browser, phaser.url, 'first-frame');
       for (let i = 0; i < runs; i++) {
-        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases));
+        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases, fetched));
         times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
       }
     } finally {
@@ -124,13 +139,17 @@ async function main() {
       gzip_bytes: sizes,
       first_frame_ms: { latchkey: median(times.latchkey), phaser: median(times.phaser) },
       latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
+      before_first_frame: { requests: median(fetched.map((f) => f.requests)), bytes: median(fetched.map((f) => f.bytes)) },
       runs,
     };
     console.log(`scene: ${result.scene}`);
     console.log(`transfer (gzip -9): wasm ${kb(sizes.wasm)} + js ${kb(sizes.js)} = ${kb(sizes.wasm + sizes.js)}` +
-                ` (target < 300 KB); host page ${kb(sizes.page)}; scene data (package and its loader) ${kb(sizes.art)}; Phaser framework ${kb(sizes.phaser)}`);
+                ` (target < 300 KB); host page ${kb(sizes.page)}; scene start-up package and its loader ${kb(sizes.art)};` +
+                ` scene files fetched when needed ${kb(sizes.on_demand)}; Phaser framework ${kb(sizes.phaser)}`);
     console.log(`first title frame, median of ${runs}: latchkey ${result.first_frame_ms.latchkey.toFixed(1)} ms,` +
                 ` Phaser ${result.first_frame_ms.phaser.toFixed(1)} ms (target < 300 ms and faster than Phaser)`);
+    console.log(`fetched by the first frame, median: ${result.before_first_frame.requests} requests,` +
+                ` ${kb(result.before_first_frame.bytes)} as sent`);
     console.log(`latchkey start-up, medians: ${Object.entries(result.latchkey_marks_ms)
       .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
     console.log(JSON.stringify(result));

@@ -36,8 +36,9 @@ using Pointer = nlohmann::json::json_pointer;
 // Where the loader is in the JSON and in the tree, and what it found wrong.
 class Loader : public ReadContext {
 public:
-    Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg)
-        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg) {}
+    Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg,
+           const SceneFiles& files)
+        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg), files_(files) {}
 
     std::vector<SceneError> errors;
     std::unordered_map<const Node*, std::pair<int, int>> locations;
@@ -53,7 +54,10 @@ public:
     std::string resolve_file(const std::string& path) override {
         std::string full = file_path(path);
         if (full.empty()) return "";
-        if (!fs::is_regular_file(full)) { error("missing file \"" + path + "\""); return ""; }
+        if (files_.exists ? !files_.exists(full) : !fs::is_regular_file(full)) {
+            error("missing file \"" + path + "\"");
+            return "";
+        }
         return full;
     }
 
@@ -156,12 +160,19 @@ private:
         if (auto it = textures_.find(rel); it != textures_.end()) return it->second;
         std::string full = file_path(rel);
         if (full.empty()) return nullptr;
-        std::string head;
-        if (read_file(full, head, 64, false) == FileRead::Missing) {
+        bool missing = false;
+        std::optional<ImageSize> size;
+        if (files_.image_size) {
+            size = files_.image_size(full, missing);
+        } else {
+            std::string head;
+            missing = read_file(full, head, 64, false) == FileRead::Missing;
+            size = png_size(head);
+        }
+        if (missing) {
             if (!optional) error("missing image \"" + rel + "\"");
             return nullptr;
         }
-        auto size = png_size(head);
         if (!size) { error("\"" + rel + "\" is not a PNG image"); return nullptr; }
         auto t = std::make_shared<Texture>();
         t->width = size->width;
@@ -589,6 +600,7 @@ private:
     const JsonDoc& doc_;
     std::string file_, folder_;
     const BehaviourRegistry& reg_;
+    const SceneFiles& files_;
     Pointer base_;
     std::vector<std::string> keys_;
     std::string node_path_;
@@ -599,7 +611,7 @@ private:
 } // namespace
 
 SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
-                                const BehaviourRegistry& registry) {
+                                const BehaviourRegistry& registry, const SceneFiles& files) {
     SceneLoadResult result;
     JsonError jerr;
     auto doc = parse_json_with_positions(text, jerr);
@@ -607,7 +619,7 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
         result.errors.push_back({file_label, jerr.pos.line, jerr.pos.column, "", jerr.message});
         return result;
     }
-    Loader loader(*doc, file_label, folder, registry);
+    Loader loader(*doc, file_label, folder, registry, files);
     const json& top = doc->value;
     if (!top.is_object()) {
         loader.error_at(Pointer(""), "a scene must be a JSON object");
@@ -640,7 +652,7 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
     return result;
 }
 
-SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry) {
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files) {
     fs::path p(path);
     std::error_code ec;
     if (fs::is_directory(p, ec)) p /= "scene.json";
@@ -658,7 +670,7 @@ SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& reg
         result.errors.push_back({p.string(), 0, 0, "", "cannot read the scene file"});
         return result;
     }
-    return load_scene_text(text, folder, p.string(), registry);
+    return load_scene_text(text, folder, p.string(), registry, files);
 }
 
 Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry) {

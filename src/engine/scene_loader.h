@@ -2,6 +2,7 @@
 // Reads a scene folder (scene.json and the files it names) into a node tree.
 // Every fault of the file is reported at once, each with its JSON location
 // and node path; nothing is built when any is found.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/headless/png_size.h"
 #include "platform/game_settings.h"
 #include "platform/node.h"
 
@@ -41,11 +43,21 @@ struct SceneLoadResult {
     bool ok() const { return scene.has_value() && errors.empty(); }
 };
 
+// Where the loader learns about the files a scene names (full paths in its
+// folder). Left empty, it looks in the file system and reads an image's size
+// from its PNG header. The web build fetches pictures and sounds only when
+// they are first needed, so it answers from the file list its build wrote.
+struct SceneFiles {
+    std::function<bool(const std::string& path)> exists;
+    // nullopt when the file is missing (`missing` set) or is no PNG image.
+    std::function<std::optional<ImageSize>(const std::string& path, bool& missing)> image_size;
+};
+
 // `path` is the scene folder or its scene.json.
-SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry);
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files = {});
 // The same from text, with files looked up in `folder` ("" allows no files).
 SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
-                                const BehaviourRegistry& registry);
+                                const BehaviourRegistry& registry, const SceneFiles& files = {});
 
 // Resets class-wide state and starts the scene in the world, as a fresh program start would.
 Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry);

@@ -32,10 +32,11 @@ json scene_schema(const BehaviourRegistry& registry) {
     for (auto& name : registry.names()) {
         const BehaviourClass* cls = registry.find(name);
         json props = {{"type", {{"const", name}}}};
+        std::unique_ptr<Behaviour> fresh = cls->create();
         for (auto& s : cls->settings) {
             if (!s.read) continue;
-            json p = s.schema;
-            if (!s.initial.is_null()) p["default"] = s.initial;
+            json p = s.schema();
+            if (json initial = s.write(*fresh); !initial.is_null()) p["default"] = initial;
             props[s.name] = p;
         }
         json b = object(props, json::array({"type"}));

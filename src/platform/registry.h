@@ -20,8 +20,8 @@ class World;
 
 struct SettingInfo {
     std::string name;
-    json schema;
-    json initial;
+    // Made only when the schema is written; the default is `write` of a new object.
+    json (*schema)() = nullptr;
     std::function<bool(Behaviour&, const json&, ReadContext&)> read;
     std::function<json(const Behaviour&)> write;
     std::function<void(Behaviour&, const CloneMap&)> remap; // empty when the type holds no references
@@ -90,11 +90,7 @@ public:
     ClassBuilder& setting(const char* name, V T::*member) {
         SettingInfo s;
         s.name = name;
-        s.schema = Codec<V>::schema();
-        {
-            T fresh;
-            s.initial = Codec<V>::write(fresh.*member);
-        }
+        s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
             return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
         };

@@ -18,6 +18,12 @@ var LibraryLatchkey = {
     wraps: null,
     pointerId: null,
     audio: null,
+    // The scenes' pictures, sounds and fonts are files of the site, listed
+    // by the build in /scene-files.json ({scene: {file: [width, height]}}).
+    list: null,
+    scene: null,         // the started scene, whose files are prefetched after the first frame
+    fetched: null,       // path -> Promise of the file's Blob
+    early: null,         // path -> a title picture the page preloaded (pre.js: its bitmap, once decoded)
     maxBody: 16 * 1024 * 1024,
     timeoutMs: 30000,
 
@@ -26,6 +32,21 @@ var LibraryLatchkey = {
       LK.colors = new Map();
       LK.fonts = new Map();
       LK.wraps = new Map();
+      LK.fetched = new Map();
+      // The title screen's files, fetched and decoded since the page started
+      // (pre.js); a picture whose early fetch failed is fetched again.
+      LK.early = new Map();
+      (Module['earlyFiles'] || []).forEach(function(e) {
+        if (!LK.siteFile(e.path)) return;
+        LK.fetched.set(e.path, e.blob);
+        e.blob.catch(function() { if (LK.fetched.get(e.path) === e.blob) LK.fetched.delete(e.path); });
+        if (!e.bitmap) return;
+        e.bitmap = e.bitmap.catch(function(why) {
+          if (why === 'read') return LK.bitmap(e.path);
+          throw why;
+        });
+        LK.early.set(e.path, e);
+      });
       LK.audio = { ctx: null, master: null, buffers: new Map(), voices: new Map(), paused: false, volume: 1 };
       var canvas = Module['canvas'] || document.getElementById('canvas');
       LK.canvas = canvas;
@@ -126,23 +147,68 @@ var LibraryLatchkey = {
       return t;
     },
 
-    mimeOf: function(path) {
-      var p = path.toLowerCase();
-      if (p.endsWith('.jpg') || p.endsWith('.jpeg')) return 'image/jpeg';
-      if (p.endsWith('.webp')) return 'image/webp';
-      return 'image/png';
+    // The address of a listed scene file ("/scenes/NAME/FILE"), else null.
+    siteFile: function(path) {
+      if (!LK.list) {
+        try {
+          LK.list = JSON.parse(FS.readFile('/scene-files.json', { encoding: 'utf8' }));
+        } catch (err) {
+          LK.list = {};
+          console.error('latchkey: the list of the scene files cannot be read: ' + err);
+        }
+      }
+      var parts = path.split('/').filter(function(p) { return p && p !== '.'; });
+      if (parts.length < 3 || parts[0] !== 'scenes') return null;
+      var files = LK.list[parts[1]], rel = parts.slice(2).join('/');
+      if (!files || !Object.prototype.hasOwnProperty.call(files, rel)) return null;
+      return { url: parts.map(encodeURIComponent).join('/'), size: files[rel] };
     },
 
-    decode: function(entry, blob, what) {
-      createImageBitmap(blob).then(function(bitmap) {
-        entry.source = bitmap;
-        entry.width = bitmap.width;
-        entry.height = bitmap.height;
-        entry.ready = true;
-      }, function() {
-        entry.failed = true;
-        console.error('latchkey: cannot show the image ' + what);
-      });
+    // A file's bytes as a Blob: listed scene files from the site (fetched
+    // once; a network failure is tried twice more), others from the file system.
+    file: function(path) {
+      var site = LK.siteFile(path);
+      if (!site) {
+        try { return Promise.resolve(new Blob([FS.readFile(path)])); } catch (err) { return Promise.reject(err); }
+      }
+      var p = LK.fetched.get(path);
+      if (!p) {
+        var attempt = function(left) {
+          return fetch(site.url).then(function(resp) {
+            if (!resp.ok) throw new Error('HTTP ' + resp.status);
+            return resp.blob();
+          }, function(err) {
+            if (!left) throw err;
+            return new Promise(function(r) { setTimeout(r, 800 / left); }).then(function() { return attempt(left - 1); });
+          });
+        };
+        p = attempt(2);
+        p.catch(function() { LK.fetched.delete(path); });
+        LK.fetched.set(path, p);
+      }
+      return p;
+    },
+
+    // After the first complete frame: the started scene's other files, a few
+    // at a time, so later rooms show without waiting for the network.
+    prefetch: function() {
+      var files = LK.scene && LK.list && LK.list[LK.scene];
+      if (!files) return;
+      var queue = Object.keys(files).map(function(rel) { return '/scenes/' + LK.scene + '/' + rel; });
+      var next = function() {
+        while (queue.length) {
+          var path = queue.shift();
+          if (!LK.fetched.has(path)) return LK.file(path).then(next, next);
+        }
+      };
+      for (var i = 0; i < 4; i++) next();
+    },
+
+    // A picture file decoded; rejects with what failed ('read' or 'show').
+    bitmap: function(path) {
+      return LK.file(path).then(function(blob) {
+        return createImageBitmap(blob).catch(function() { throw 'show'; });
+      }, function() { throw 'read'; });
     },
 
     fontFamily: function(path) {
@@ -151,16 +217,17 @@ var LibraryLatchkey = {
       if (!f) {
         f = { family: 'latchkey-font-' + LK.fonts.size, ready: false, failed: false };
         LK.fonts.set(path, f);
-        try {
-          var face = new FontFace(f.family, FS.readFile(path).buffer);
-          face.load().then(function() {
+        LK.file(path).then(function(blob) { return blob.arrayBuffer(); }).then(function(bytes) {
+          var face = new FontFace(f.family, bytes);
+          return face.load().then(function() {
             document.fonts.add(face);
             f.ready = true;
             LK.wraps.clear();
-          }, function() { f.failed = true; });
-        } catch (err) {
+          });
+        }).catch(function() {
           f.failed = true;
-        }
+          console.error('latchkey: cannot load the font ' + path);
+        });
       }
       if (!f.ready && !f.failed) LK.pending++;
       return f.ready ? '"' + f.family + '", sans-serif' : 'sans-serif';
@@ -213,10 +280,10 @@ var LibraryLatchkey = {
     buffer: function(ctx, path) {
       var a = LK.audio, p = a.buffers.get(path);
       if (!p) {
-        p = new Promise(function(resolve, reject) {
-          var bytes = FS.readFile(path);
-          ctx.decodeAudioData(bytes.buffer, resolve, reject);
+        p = LK.file(path).then(function(blob) { return blob.arrayBuffer(); }).then(function(bytes) {
+          return new Promise(function(resolve, reject) { ctx.decodeAudioData(bytes, resolve, reject); });
         });
+        p.catch(function() { a.buffers.delete(path); });
         a.buffers.set(path, p);
       }
       return p;
@@ -267,6 +334,10 @@ var LibraryLatchkey = {
       LK.firstFrameMarked = true;
       if (window.performance && performance.mark) performance.mark('latchkey-first-frame');
       if (Module['onFirstFrame']) Module['onFirstFrame']();
+      // Preloaded pictures the title did not show are decoded again if ever needed.
+      LK.early.forEach(function(e) { e.bitmap.then(function(b) { b.close(); }, function() {}); });
+      LK.early.clear();
+      LK.prefetch();
     }
   },
 
@@ -316,14 +387,37 @@ var LibraryLatchkey = {
   lkjs_image_from_file: function(path) {
     LK.init();
     var p = UTF8ToString(path), entry = { source: null, width: 0, height: 0, ready: false, failed: false };
-    var h = LK.addImage(entry);
-    try {
-      LK.decode(entry, new Blob([FS.readFile(p)], { type: LK.mimeOf(p) }), p);
-    } catch (err) {
+    var h = LK.addImage(entry), early = LK.early.get(p);
+    LK.early.delete(p);
+    var show = function(b) {
+      if (entry.freed) return b.close();
+      entry.source = b;
+      entry.width = b.width;
+      entry.height = b.height;
+      entry.ready = true;
+    };
+    if (early && early.decoded) show(early.decoded);
+    else (early ? early.bitmap : LK.bitmap(p)).then(show, function(what) {
       entry.failed = true;
-      console.error('latchkey: cannot read the image ' + p);
-    }
+      console.error('latchkey: cannot ' + what + ' the image ' + p);
+    });
     return h;
+  },
+
+  lkjs_scene_file: function(path, size) {
+    LK.init();
+    var site = LK.siteFile(UTF8ToString(path));
+    if (!site) return 0;
+    if (size) {
+      HEAP32[size >> 2] = site.size[0] | 0;
+      HEAP32[(size >> 2) + 1] = site.size[1] | 0;
+    }
+    return 1;
+  },
+
+  lkjs_use_scene: function(folder) {
+    LK.init();
+    LK.scene = UTF8ToString(folder).split('/').filter(Boolean)[1] || null;
   },
 
   lkjs_image_from_rgba: function(pixels, width, height) {
@@ -338,6 +432,7 @@ var LibraryLatchkey = {
     var img = LK.images[image];
     if (!img) return;
     if (img.source && img.source.close) img.source.close();
+    img.freed = true;
     LK.images[image] = null;
     LK.freeHandles.push(image);
   },
@@ -426,32 +521,35 @@ var LibraryLatchkey = {
 
   lkjs_http_get: function(id, url, image) {
     var u = UTF8ToString(url);
-    var ctrl = typeof AbortController !== 'undefined' ? new AbortController() : null;
-    var timer = setTimeout(function() { if (ctrl) ctrl.abort(); }, LK.timeoutMs);
-    var status = 0;
-    fetch(u, { credentials: 'omit', redirect: 'follow', signal: ctrl ? ctrl.signal : undefined })
-      .then(function(resp) {
-        status = resp.status;
-        var declared = Number(resp.headers.get('content-length') || 0);
-        if (declared > LK.maxBody) throw new Error('the answer is larger than 16 MB');
-        return resp.arrayBuffer();
-      })
-      .then(function(body) {
-        clearTimeout(timer);
-        if (body.byteLength > LK.maxBody) throw new Error('the answer is larger than 16 MB');
-        if (!image) { LK.httpDone(id, status, false, '', body, 0, 0, 0); return; }
-        if (status < 200 || status > 299) { LK.httpDone(id, status, false, 'HTTP ' + status, null, 0, 0, 0); return; }
-        return createImageBitmap(new Blob([body])).then(function(bitmap) {
-          var h = LK.addImage({ source: bitmap, width: bitmap.width, height: bitmap.height, ready: true, failed: false });
-          LK.httpDone(id, status, false, '', null, h, bitmap.width, bitmap.height);
-        }, function() {
-          LK.httpDone(id, status, false, 'the answer is not an image', null, 0, 0, 0);
+    // Sent once the frame that asked is drawn: the answer comes in a later frame anyway.
+    setTimeout(function() {
+      var ctrl = typeof AbortController !== 'undefined' ? new AbortController() : null;
+      var timer = setTimeout(function() { if (ctrl) ctrl.abort(); }, LK.timeoutMs);
+      var status = 0;
+      fetch(u, { credentials: 'omit', redirect: 'follow', signal: ctrl ? ctrl.signal : undefined })
+        .then(function(resp) {
+          status = resp.status;
+          var declared = Number(resp.headers.get('content-length') || 0);
+          if (declared > LK.maxBody) throw new Error('the answer is larger than 16 MB');
+          return resp.arrayBuffer();
+        })
+        .then(function(body) {
+          clearTimeout(timer);
+          if (body.byteLength > LK.maxBody) throw new Error('the answer is larger than 16 MB');
+          if (!image) { LK.httpDone(id, status, false, '', body, 0, 0, 0); return; }
+          if (status < 200 || status > 299) { LK.httpDone(id, status, false, 'HTTP ' + status, null, 0, 0, 0); return; }
+          return createImageBitmap(new Blob([body])).then(function(bitmap) {
+            var h = LK.addImage({ source: bitmap, width: bitmap.width, height: bitmap.height, ready: true, failed: false });
+            LK.httpDone(id, status, false, '', null, h, bitmap.width, bitmap.height);
+          }, function() {
+            LK.httpDone(id, status, false, 'the answer is not an image', null, 0, 0, 0);
+          });
+        })
+        .catch(function(err) {
+          clearTimeout(timer);
+          LK.httpDone(id, 0, true, String((err && err.message) || err || 'network error'), null, 0, 0, 0);
         });
-      })
-      .catch(function(err) {
-        clearTimeout(timer);
-        LK.httpDone(id, 0, true, String((err && err.message) || err || 'network error'), null, 0, 0, 0);
-      });
+    }, 0);
   },
 
   lkjs_eval: function(script) {

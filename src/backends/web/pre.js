@@ -1,17 +1,49 @@
+// The files the title screen shows, which the page preloads (links the
+// build wrote): fetched, and the pictures decoded, from now on, so that
+// they are ready when the first frame is drawn, although the game's start
+// keeps the page busy in between. The back end takes them over (LK.init).
+Module['earlyFiles'] = [];
+if (typeof document !== 'undefined') {
+  document.querySelectorAll('link[data-latchkey-file]').forEach(function(link) {
+    var href = link.getAttribute('href');
+    var blob = fetch(href).then(function(resp) {
+      if (!resp.ok) throw new Error('HTTP ' + resp.status);
+      return resp.blob();
+    });
+    var e = { path: '/' + decodeURIComponent(href), blob: blob, bitmap: null, decoded: null };
+    if (link.getAttribute('data-latchkey-file') === 'picture') {
+      e.bitmap = blob.then(function(b) {
+        return createImageBitmap(b).catch(function() { throw 'show'; });
+      }, function() { throw 'read'; });
+      // Kept at hand, so that the first draw can show it at once.
+      e.bitmap.then(function(b) { e.decoded = b; }, function() {});
+    }
+    // Failures are handled once the back end takes these over.
+    blob.catch(function() {});
+    Module['earlyFiles'].push(e);
+  });
+}
+
 // Runs before the module starts (--pre-js): mounts the persistent folder on
 // IndexedDB and loads it, so the game's start-up finds the save file. A
 // database that cannot be read is reported and the game starts without it:
 // the player reaches the title either way.
 (function() {
-  var pre = Module['preRun'];
-  Module['preRun'] = typeof pre === 'function' ? [pre] : pre || [];
+  var mark = function(name) {
+    if (typeof performance !== 'undefined' && performance.mark) performance.mark(name);
+  };
   // Marks for the start-up's timing: the saved files loaded, the module ready.
   var ready = Module['onRuntimeInitialized'];
   Module['onRuntimeInitialized'] = function() {
-    if (typeof performance !== 'undefined' && performance.mark) performance.mark('latchkey-runtime-ready');
+    mark('latchkey-runtime-ready');
     if (ready) ready();
   };
-  Module['preRun'].push(function() {
+  // Opening IndexedDB takes tens of milliseconds of waiting: it starts as
+  // soon as this script has run (preInit), while the module still compiles,
+  // and main waits for it through the run dependency, as it would in preRun.
+  var pre = Module['preInit'];
+  Module['preInit'] = typeof pre === 'function' ? [pre] : pre || [];
+  Module['preInit'].unshift(function() {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('latchkey-data');
@@ -20,7 +52,7 @@
       if (done) return;
       done = true;
       if (err) console.error('latchkey: the saved files could not be loaded: ' + err);
-      if (typeof performance !== 'undefined' && performance.mark) performance.mark('latchkey-files-loaded');
+      mark('latchkey-files-loaded');
       removeRunDependency('latchkey-data');
     };
     try {

@@ -21,6 +21,13 @@ void lkjs_draw_text(const char* text, const char* font_file, float px, float wra
 // Blurs what is drawn so far, for an overlay with a "_Size".
 void lkjs_blur_backdrop(float radius_px);
 
+// The scene's files that the page fetches by address (pictures, sounds,
+// fonts): 1 when the build listed `path`, with a picture's width and height
+// in `size` (0 when it is no PNG), else 0. The page prefetches the files of
+// the scene in `folder` once its first frame is complete.
+int lkjs_scene_file(const char* path, int* size);
+void lkjs_use_scene(const char* folder);
+
 // Images, by handle (0 is none).
 int lkjs_image_from_file(const char* path);
 int lkjs_image_from_rgba(const std::uint8_t* pixels, int width, int height);

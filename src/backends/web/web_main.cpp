@@ -53,11 +53,26 @@ void frame() {
     if (g_game) g_game->frame(emscripten_get_now());
 }
 
+// The scene's pictures and sounds are not in the page's file system: the
+// page knows them from the list the build wrote and fetches them when shown.
+lk::SceneFiles site_files() {
+    lk::SceneFiles files;
+    files.exists = [](const std::string& path) { return lkjs_scene_file(path.c_str(), nullptr) != 0; };
+    files.image_size = [](const std::string& path, bool& missing) -> std::optional<lk::ImageSize> {
+        int size[2] = {0, 0};
+        missing = lkjs_scene_file(path.c_str(), size) == 0;
+        if (size[0] <= 0 || size[1] <= 0) return std::nullopt;
+        return lk::ImageSize{size[0], size[1]};
+    };
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string folder = scene_folder(argc, argv);
-    auto result = lk::load_scene(folder, lk::game_registry());
+    lkjs_use_scene(folder.c_str());
+    auto result = lk::load_scene(folder, lk::game_registry(), site_files());
     lkjs_mark("latchkey-scene-loaded");
     if (!result.ok()) {
         std::string text = "latchkey: the scene has faults:";

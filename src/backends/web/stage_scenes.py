@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Splits the web build's scenes into what start-up needs and what it does not.
+
+    stage_scenes.py SITE BOOT PAGE SCENE_DIR...
+
+BOOT receives what the game reads before its first frame, for Emscripten's
+file packager: each scene's scene.json and its other small files under
+scenes/<name>/, and scene-files.json, the list of the pictures, sounds and
+fonts of every scene (a picture with its width and height, which the scene
+loader needs). Those files themselves go to SITE/scenes/<name>/, where the
+page fetches them by address when they are first shown or played.
+
+PAGE is the host page's template: it is written to SITE/index.html with
+preload links, in place of its marker comment, for the files the title
+screen of the first scene is likely to show (the "Title" node's shown
+pictures and fonts and those of the nodes shown from the start), so they
+arrive while the module compiles. A wrong guess costs a fetch, nothing else.
+
+Art sources (art-src/) and shell scripts stay out, as before. Files in
+SITE/scenes/ that no scene has any more are removed, so the site holds
+exactly what the list names.
+"""
+import html
+import json
+import os
+import shutil
+import struct
+import sys
+from urllib.parse import quote
+
+# Played or shown by the page itself: fetched on demand, never packaged.
+MEDIA = {'.png', '.jpg', '.jpeg', '.webp', '.gif', '.ogg', '.wav', '.mp3', '.m4a',
+         '.ttf', '.otf', '.woff', '.woff2'}
+PNG_SIGNATURE = b'\x89PNG\r\n\x1a\n'
+
+
+def png_size(path):
+    """Width and height from the PNG header, as the scene loader reads them; None if it is no PNG."""
+    with open(path, 'rb') as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != PNG_SIGNATURE or head[8:16] != b'\x00\x00\x00\x0dIHDR':
+        return None
+    width, height = struct.unpack('>II', head[16:24])
+    if not (0 < width < 2 ** 31 and 0 < height < 2 ** 31):
+        return None
+    return [width, height]
+
+
+def scene_files(folder):
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = sorted(d for d in dirs if d != 'art-src')
+        for name in sorted(files):
+            if name.endswith('.sh'):
+                continue
+            full = os.path.join(root, name)
+            yield os.path.relpath(full, folder).replace(os.sep, '/'), full
+
+
+def title_files(scene_json, limit=12):
+    """Files of the "Title" screen's shown nodes, then of the nodes shown from the start."""
+    title, others = [], []
+
+    def visit(node, shown, out):
+        shown = shown and node.get('active', True) is not False
+        if not shown:
+            return
+        for key, part in (('sprite', 'image'), ('text', 'font')):
+            value = node.get(key).get(part) if isinstance(node.get(key), dict) else None
+            if isinstance(value, str) and '{' not in value:
+                out.append(value)
+        for child in node.get('children') or []:
+            if isinstance(child, dict) and not (out is others and child.get('name') == 'Title' and node is root):
+                visit(child, True, out)
+
+    root = scene_json.get('root') if isinstance(scene_json, dict) else None
+    if not isinstance(root, dict):
+        return []
+    for child in root.get('children') or []:
+        if isinstance(child, dict) and child.get('name') == 'Title':
+            # The game shows the title screen at start, whatever the file says.
+            visit(dict(child, active=True), True, title)
+    visit(root, True, others)
+    found = []
+    for rel in title + others:
+        if rel not in found:
+            found.append(rel)
+    return found[:limit]
+
+
+def page_with_preloads(template, scene, files):
+    """`files`: (path in the scene, whether it is a picture to decode)."""
+    links = ''.join('<link rel="preload" href="%s" as="fetch" crossorigin data-latchkey-file="%s">\n'
+                    % (html.escape('/'.join(quote(p) for p in ['scenes', scene] + rel.split('/'))),
+                       'picture' if picture else 'file')
+                    for rel, picture in files)
+    marker = '<!-- latchkey: start-up files -->\n'
+    return template.replace(marker, links) if marker in template else template
+
+
+def copy_if_changed(src, dst):
+    try:
+        s, d = os.stat(src), os.stat(dst)
+        if s.st_size == d.st_size and int(s.st_mtime) <= int(d.st_mtime):
+            return
+    except FileNotFoundError:
+        pass
+    os.makedirs(os.path.dirname(dst), exist_ok=True)
+    shutil.copy2(src, dst)
+
+
+def main(argv):
+    if len(argv) < 5:
+        sys.stderr.write(__doc__)
+        return 2
+    site, boot, page, folders = argv[1], argv[2], argv[3], argv[4:]
+    preloads = None
+    shutil.rmtree(boot, ignore_errors=True)
+    listing = {}
+    served = set()
+    for folder in folders:
+        name = os.path.basename(os.path.normpath(folder))
+        if name in listing:
+            continue  # the first folder of a name wins, as in the package
+        entries = listing[name] = {}
+        if preloads is None:
+            try:
+                with open(os.path.join(folder, 'scene.json'), encoding='utf-8') as f:
+                    preloads = (name, title_files(json.load(f)))
+            except (OSError, ValueError):
+                preloads = (name, [])  # the game reports a broken scene itself
+        for rel, full in scene_files(folder):
+            if os.path.splitext(rel)[1].lower() in MEDIA:
+                dst = os.path.join(site, 'scenes', name, rel)
+                copy_if_changed(full, dst)
+                served.add(os.path.normpath(dst))
+                size = png_size(full) if rel.lower().endswith('.png') else None
+                entries[rel] = size or []
+            else:
+                dst = os.path.join(boot, 'scenes', name, rel)
+                os.makedirs(os.path.dirname(dst), exist_ok=True)
+                shutil.copy2(full, dst)
+    os.makedirs(boot, exist_ok=True)
+    with open(os.path.join(boot, 'scene-files.json'), 'w') as f:
+        json.dump(listing, f, separators=(',', ':'), sort_keys=True)
+    with open(page, encoding='utf-8') as f:
+        template = f.read()
+    name, files = preloads or ('', [])
+    known = listing.get(name, {})
+    files = [(rel, bool(known[rel])) for rel in files if rel in known]
+    with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
+        f.write(page_with_preloads(template, name, files))
+    for root, dirs, files in os.walk(os.path.join(site, 'scenes'), topdown=False):
+        for name in files:
+            full = os.path.normpath(os.path.join(root, name))
+            if full not in served:
+                os.remove(full)
+        if not os.listdir(root):
+            os.rmdir(root)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
