@@ -98,12 +98,20 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 constexpr size_t kMaxRegions = 8;   // more separate changes are joined, the nearest first
+constexpr size_t kMaxJoined = 64;   // past this many changed bounds, one box holds them all
 constexpr long kWholeAreaShare = 2; // changes covering over 1/2 of the area: draw it all in one pass
 
 // Overlapping rectangles merged, each clipped to `area`; few enough to draw
 // in a pass each.
 std::vector<SDL_Rect> merge_regions(std::vector<SDL_Rect> rects, const SDL_Rect& area) {
     std::vector<SDL_Rect> out;
+    // Joining pairs costs the cube of their number: a burst of hundreds of
+    // particles is drawn as one box instead.
+    if (rects.size() > kMaxJoined) {
+        SDL_Rect box = rects[0];
+        for (const SDL_Rect& r : rects) box = unite(box, r);
+        rects.assign(1, box);
+    }
     for (SDL_Rect r : rects) {
         SDL_Rect clipped;
         if (!SDL_IntersectRect(&r, &area, &clipped)) continue;
@@ -535,10 +543,11 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList lis
         size_t was_end = was.size() - tail, now_end = now.size() - tail;
         bool paired = was_end - head == now_end - head;
         std::vector<SDL_Rect> changed;
-        for (size_t i = head; i < was_end; ++i)
-            if ((!paired || !same_as_shown(shown, i, now[i])) && shown.bounds[i].w > 0) changed.push_back(shown.bounds[i]);
-        for (size_t i = head; i < now_end; ++i)
-            if ((!paired || !same_as_shown(shown, i, now[i])) && placed[i].shown) changed.push_back(placed[i].bounds);
+        for (size_t i = head; i < std::max(was_end, now_end); ++i) {
+            if (paired && same_as_shown(shown, i, now[i])) continue;
+            if (i < was_end && shown.bounds[i].w > 0) changed.push_back(shown.bounds[i]);
+            if (i < now_end && placed[i].shown) changed.push_back(placed[i].bounds);
+        }
         if (!changed.empty()) regions = merge_regions(std::move(changed), area);
         whole = !regions.empty() && !shown.keeps_pixels;
     }
