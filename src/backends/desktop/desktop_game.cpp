@@ -194,9 +194,7 @@ bool Player::open_window(const std::string& title) {
         return false;
     }
     renderer_ = std::make_unique<SceneRenderer>(sdl_renderer_, default_font_path());
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(sdl_renderer_, &info);
-    shown_.keeps_pixels = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    shown_.keeps_pixels = renderer_->software(); // a GPU's back buffer is lost once presented
     mark("renderer");
     return true;
 }

@@ -186,14 +186,18 @@ void SceneRenderer::clear_cache() {
 void SceneRenderer::destroy(SDL_Texture* tex) {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (std::get<0>(it->first) == tex) {
-            SDL_DestroyTexture(it->second.texture);
-            scaled_bytes_ -= it->second.bytes;
-            it = scaled_.erase(it);
+            it = drop_scaled(it);
         } else {
             ++it;
         }
     }
     SDL_DestroyTexture(tex);
+}
+
+SceneRenderer::ScaledMap::iterator SceneRenderer::drop_scaled(ScaledMap::iterator it) {
+    SDL_DestroyTexture(it->second.texture);
+    scaled_bytes_ -= it->second.bytes;
+    return scaled_.erase(it);
 }
 
 // A software renderer clipping a scaled copy moves where it samples the
@@ -245,9 +249,7 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, i
             if (it->second.last_used < frame_ && (oldest == scaled_.end() || it->second.last_used < oldest->second.last_used))
                 oldest = it;
         if (oldest == scaled_.end()) break;
-        SDL_DestroyTexture(oldest->second.texture);
-        scaled_bytes_ -= oldest->second.bytes;
-        scaled_.erase(oldest);
+        drop_scaled(oldest);
     }
     return copy;
 }
@@ -599,9 +601,7 @@ void SceneRenderer::prune() {
     }
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (frame_ - it->second.last_used > kPruneEvery) {
-            SDL_DestroyTexture(it->second.texture);
-            scaled_bytes_ -= it->second.bytes;
-            it = scaled_.erase(it);
+            it = drop_scaled(it);
         } else {
             ++it;
         }

@@ -56,6 +56,8 @@ public:
 
     // Folder that scene image paths are relative to.
     void set_folder(std::string folder);
+    // Drawing with SDL's software renderer.
+    bool software() const { return software_; }
     // Draws into `area` (renderer pixels), which shows the camera's whole view;
     // items showing `skip` are left out.
     void draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip = nullptr);
@@ -130,7 +132,9 @@ private:
         std::uint64_t last_used = 0;
         size_t bytes = 0;
     };
-    std::map<std::tuple<SDL_Texture*, std::uint64_t, int, int>, ScaledEntry> scaled_;
+    using ScaledMap = std::map<std::tuple<SDL_Texture*, std::uint64_t, int, int>, ScaledEntry>;
+    ScaledMap::iterator drop_scaled(ScaledMap::iterator it);
+    ScaledMap scaled_;
     size_t scaled_bytes_ = 0;
 };
 
