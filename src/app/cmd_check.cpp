@@ -15,7 +15,7 @@ int cmd_check(const std::vector<std::string>& args) {
         return 2;
     }
     const BehaviourRegistry& reg = game_registry();
-    auto result = load_scene(args[0], reg);
+    auto result = load_scene(args[0], reg, {}, NodeLocations::keep);
     if (!result.ok()) {
         for (auto& e : result.errors) std::printf("%s\n", e.format().c_str());
         std::printf("%zu error%s\n", result.errors.size(), result.errors.size() == 1 ? "" : "s");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "backends/headless/png_size.h"
 #include "engine/file_read.h"
@@ -37,8 +38,9 @@ using Pointer = nlohmann::json::json_pointer;
 class Loader : public ReadContext {
 public:
     Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg,
-           const SceneFiles& files)
-        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg), files_(files) {}
+           const SceneFiles& files, NodeLocations locations)
+        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg), files_(files),
+          keep_locations_(locations == NodeLocations::keep) {}
 
     std::vector<SceneError> errors;
     std::unordered_map<const Node*, std::pair<int, int>> locations;
@@ -214,10 +216,10 @@ private:
         return false;
     }
 
-    void check_keys(const json& obj, std::initializer_list<const char*> allowed, const std::string& what) {
+    void check_keys(const json& obj, std::initializer_list<std::string_view> allowed, const std::string& what) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             bool ok = false;
-            for (auto* a : allowed) ok = ok || it.key() == a;
+            for (auto a : allowed) ok = ok || it.key() == a;
             if (!ok) at(it.key(), [&] { error_at(pointer(), "unknown key \"" + it.key() + "\" in " + what, true); });
         }
     }
@@ -237,8 +239,10 @@ private:
         else if (!nit->is_string()) at("name", [&] { error("\"name\" must be a string"); });
         else name = nit->get<std::string>();
         auto node = std::make_unique<Node>(name.empty() ? std::string("?") : name);
-        SourcePos where = doc_.pos(pointer());
-        locations[node.get()] = {where.line, where.column};
+        if (keep_locations_) {
+            SourcePos where = doc_.pos(pointer());
+            locations[node.get()] = {where.line, where.column};
+        }
         std::string saved_path = node_path_;
         if (parent) node_path_ = node_path_.empty() || node_path_ == "." ? name : node_path_ + "/" + name;
         else node_path_ = ".";
@@ -601,6 +605,7 @@ private:
     std::string file_, folder_;
     const BehaviourRegistry& reg_;
     const SceneFiles& files_;
+    bool keep_locations_;
     Pointer base_;
     std::vector<std::string> keys_;
     std::string node_path_;
@@ -611,7 +616,7 @@ private:
 } // namespace
 
 SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
-                                const BehaviourRegistry& registry, const SceneFiles& files) {
+                                const BehaviourRegistry& registry, const SceneFiles& files, NodeLocations locations) {
     SceneLoadResult result;
     JsonError jerr;
     auto doc = parse_json_with_positions(text, jerr);
@@ -619,7 +624,7 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
         result.errors.push_back({file_label, jerr.pos.line, jerr.pos.column, "", jerr.message});
         return result;
     }
-    Loader loader(*doc, file_label, folder, registry, files);
+    Loader loader(*doc, file_label, folder, registry, files, locations);
     const json& top = doc->value;
     if (!top.is_object()) {
         loader.error_at(Pointer(""), "a scene must be a JSON object");
@@ -652,7 +657,8 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
     return result;
 }
 
-SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files) {
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files,
+                           NodeLocations locations) {
     fs::path p(path);
     std::error_code ec;
     if (fs::is_directory(p, ec)) p /= "scene.json";
@@ -670,7 +676,7 @@ SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& reg
         result.errors.push_back({p.string(), 0, 0, "", "cannot read the scene file"});
         return result;
     }
-    return load_scene_text(text, folder, p.string(), registry, files);
+    return load_scene_text(text, folder, p.string(), registry, files, locations);
 }
 
 Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry) {

@@ -33,7 +33,8 @@ struct LoadedScene {
     std::unique_ptr<Node> root;
     GameSettings game;
     std::string file;
-    // Where each node was written, for findings about the built tree.
+    // Where each node was written, for findings about the built tree
+    // (filled only when asked for: looking them up costs start-up time).
     std::unordered_map<const Node*, std::pair<int, int>> locations;
 };
 
@@ -53,11 +54,15 @@ struct SceneFiles {
     std::function<std::optional<ImageSize>(const std::string& path, bool& missing)> image_size;
 };
 
+enum class NodeLocations { skip, keep };
+
 // `path` is the scene folder or its scene.json.
-SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files = {});
+SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files = {},
+                           NodeLocations locations = NodeLocations::skip);
 // The same from text, with files looked up in `folder` ("" allows no files).
 SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
-                                const BehaviourRegistry& registry, const SceneFiles& files = {});
+                                const BehaviourRegistry& registry, const SceneFiles& files = {},
+                                NodeLocations locations = NodeLocations::skip);
 
 // Resets class-wide state and starts the scene in the world, as a fresh program start would.
 Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry);

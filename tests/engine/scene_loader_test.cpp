@@ -71,6 +71,23 @@ TEST(SceneLoader, RepeatNumbersCopiesAndKeepsNestedRepeatsApart) {
     EXPECT_TRUE(root->find("slot3/item1"));
 }
 
+// `latchkey check` places its findings by where each node was written;
+// a game's start-up does not pay for looking the places up.
+TEST(SceneLoader, NodeLocationsAreKeptOnlyWhenAsked) {
+    std::string text = scene("{\"name\": \"Root\", \"children\": [\n  {\"name\": \"A\"}]}");
+    auto kept = load_scene_text(text, "", "scene.json", game_registry(), {}, NodeLocations::keep);
+    ASSERT_TRUE(kept.ok());
+    Node* a = kept.scene->root->find("A");
+    ASSERT_TRUE(a);
+    auto it = kept.scene->locations.find(a);
+    ASSERT_NE(it, kept.scene->locations.end());
+    EXPECT_EQ(it->second, (std::pair<int, int>{2, 3}));
+    EXPECT_EQ(kept.scene->locations.size(), 2u);
+    auto skipped = load(text);
+    ASSERT_TRUE(skipped.ok());
+    EXPECT_TRUE(skipped.scene->locations.empty());
+}
+
 TEST(SceneLoader, OptionalImagesAreLeftOutWhereMissing) {
     auto dir = std::filesystem::temp_directory_path() / "latchkey-loader-optional";
     std::filesystem::create_directories(dir);
