@@ -36,7 +36,8 @@ printf 'wait 0.2\nclick %s\nwait 1\n' "$play_path" >"$tmp/play.txt"
 app_id=$(sed -n 's/.*"app_id": *"\([^"]*\)".*/\1/p' "$scene/scene.json" | head -n 1)
 SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" --as "$mode" &
 pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --name "^latchkey - ${app_id//./\\.}\$" | head -n 1)
+# Generous: a sanitizer build on a loaded machine can take long to map its window.
+win=$(timeout 60 xdotool search --sync --onlyvisible --name "^latchkey - ${app_id//./\\.}\$" | head -n 1 || true)
 [ -n "$win" ] || { echo "no window appeared"; exit 1; }
 
 pixel() { convert "$tmp/frame.png" -format "%[hex:p{$1,$2}]" info:; }
