@@ -25,8 +25,10 @@ void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remo
     self.log().info(opt.line);
     if (opt.take_input_lock) Global::mouse_enabled = false;
     set_flag(Global::code_arr, Global::current_zoom);
-    if (g) g->SaveGame();
+    // The revealed clue goes into this save: the removal below saves again
+    // only when the player holds the item.
     if (saw_another_hint != 0) set_flag(Global::seen_arr, saw_another_hint);
+    if (g) g->SaveGame();
     if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
     self.invoke("open_fun", kOpenDelay);
 }

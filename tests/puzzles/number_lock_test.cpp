@@ -127,6 +127,19 @@ TEST_F(LockScene, PressCountWaitsForTheClueThenRevealsAndUsesUp) {
     expect_opened(2);
 }
 
+// Without item 7 the solve saves once; the clue it reveals must be in that save.
+TEST_F(LockScene, ARevealedClueSurvivesARestartWithoutTheItem) {
+    play();
+    Global::seen_arr[2] = true;
+    open(2);
+    for (const char* k : {"b1", "b1", "b3"}) press(2, k);
+    script("expect log \"sucessss...zoom...2\"\nexpect error \"inventry obj remove problem....7\"");
+    expect_opened(2);
+    run();
+    EXPECT_TRUE(Global::code_arr[2]);
+    EXPECT_TRUE(Global::seen_arr[9]);
+}
+
 TEST_F(LockScene, RotatingKeysTurnByTheirStepAndWrapOnlyAt360) {
     play();
     Global::seen_arr[3] = true;

@@ -242,5 +242,36 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
     EXPECT_FALSE(Swap_Puzzle3::state.move);
 }
 
+// The clue a solve reveals is in the save whether or not the player holds the
+// item the solve would use up; without the item no second save follows.
+TEST_F(PuzzleScene, ARevealedClueSurvivesARestart) {
+    struct Case {
+        int zoom, hint, item;
+        bool held;
+        std::vector<puzzle_search::Move> path;
+    };
+    const Case cases[] = {
+        {8, 9, 35, true, swap_solution<Swap_Puzzle2>().path},
+        {8, 9, 35, false, swap_solution<Swap_Puzzle2>().path},
+        {11, 12, 31, false, swap_solution<Swap_Puzzle4>().path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom" + std::to_string(c.zoom) + (c.held ? " with its item" : " without its item"));
+        std::filesystem::remove_all(save_dir);
+        if (c.held) resume_with({c.item});
+        else play();
+        Global::seen_arr[static_cast<size_t>(c.zoom)] = true;
+        open(c.zoom);
+        play_moves(c.zoom, c.path);
+        script("expect log \"sucesss\"\nwait 0.3\nexpect sound Dooropen_snd");
+        if (!c.held) {
+            script("expect error \"inventry obj remove problem...." + std::to_string(c.item) + "\"");
+        }
+        run();
+        EXPECT_TRUE(Global::code_arr[static_cast<size_t>(c.zoom)]);
+        EXPECT_TRUE(Global::seen_arr[static_cast<size_t>(c.hint)]);
+    }
+}
+
 } // namespace
 } // namespace lk::test
