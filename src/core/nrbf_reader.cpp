@@ -375,6 +375,10 @@ private:
         const std::size_t length_at = pos_;
         rec.length = i32("ArraySingleObject length");
         if (rec.length < 0) fail("negative array length " + std::to_string(rec.length) + " " + at(length_at));
+        // The only object array here is an ArrayList's, which never grows past this.
+        if (rec.length > InvList::max_capacity)
+            fail("object array length " + std::to_string(rec.length) + " " + at(length_at) +
+                 " is more than an ArrayList holds (" + std::to_string(InvList::max_capacity) + ")");
         add_object(rec.id, Kind::Items, items_.size(), start);
         // Each step consumes input bytes (a null run counts many items for a
         // few bytes), so the loop and the vector stay bounded by the file.

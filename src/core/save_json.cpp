@@ -149,6 +149,11 @@ bool save_from_json(const json& j, SaveData& out, std::string& error) {
                 std::to_string(items.size()) + " entries of inv_arr";
         return false;
     }
+    if (capacity > InvList::max_capacity) {
+        error = "inv_capacity " + std::to_string(capacity) + " is more than an ArrayList holds (" +
+                std::to_string(InvList::max_capacity) + ")";
+        return false;
+    }
     if (version < 0) {
         error = "inv_version " + std::to_string(version) + " is negative";
         return false;

@@ -160,7 +160,7 @@ TEST(NrbfWriter, PicksTheShortestNullRunRecord) {
         {4, 5, "0a"},
         {1, 256, "0d ff"},
         {0, 256, "0e " + le(256)},
-        {2, 0x7FFFFFFF, "0e " + le(0x7FFFFFFD)},
+        {2, InvList::max_capacity, "0e " + le(InvList::max_capacity - 2)},
         {0, 0, ""},
     };
     for (auto& c : cases) {
@@ -231,6 +231,11 @@ TEST(NrbfReader, RefusesBadInputWithAClearReason) {
     for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), level.begin(), level.end());
     Bytes huge = golden;
     huge.resize(max_save_bytes + 1);
+    // A whole new-game file but for the item array's length, its rest one null run.
+    auto long_items = [](std::int32_t length) {
+        return b(golden_text(ref(10) + le(4) + le(4) + "10 " + le(10) + le(length) + item(0) + item(0) + item(0) +
+                             item(0) + "0e " + le(length - 4)));
+    };
 
     struct Case {
         const char* what;
@@ -251,8 +256,11 @@ TEST(NrbfReader, RefusesBadInputWithAClearReason) {
          "has 2147483647 members, expected 8"},
         {"string length", patch(golden, "0c 02000000 46", "0c 02000000 ffffffff07"),
          "truncated at byte 22 while reading BinaryLibrary LibraryName"},
-        {"array length", patch(golden, "10 0a000000 04000000", "10 0a000000 ffffff7f"),
+        {"array length", patch(golden, "10 0a000000 04000000", "10 0a000000 ffffef7f"),
          "unexpected record type 0x0B at byte 1074 for item 4"},
+        {"array length past ArrayList's largest", long_items(InvList::max_capacity + 1),
+         "object array length 2146435072 at byte 1046 is more than an ArrayList holds (2146435071)"},
+        {"array length of Int32's largest", long_items(0x7FFFFFFF), "object array length 2147483647 at byte 1046"},
         {"negative array length", patch(golden, "10 0a000000 04000000", "10 0a000000 ffffffff"), "negative array length"},
         {"null run too long", patch(five, "0d 03 0b", "0d 04 0b"), "null run of 4 at byte 1080 is longer than the 3 items left"},
         {"null run far too long", patch(five, "0d 03 0b", "0e ffffff7f 0b"), "null run of 2147483647"},
@@ -428,6 +436,8 @@ TEST(NrbfSaveJson, RefusesBadInput) {
         {"twice", with("seen_arr", {4, 4}), "index 4 is listed twice"},
         {"flags not an array", with("hit_arr", "all"), "hit_arr: expected an array of indexes, found a string"},
         {"capacity below size", with("inv_capacity", 1), "inv_capacity 1 is smaller than the 2 entries"},
+        {"capacity past ArrayList's largest", with("inv_capacity", InvList::max_capacity + 1),
+         "inv_capacity 2146435072 is more than an ArrayList holds (2146435071)"},
         {"negative capacity", with("inv_capacity", -4), "inv_capacity -4 is smaller"},
         {"negative version", with("inv_version", -1), "inv_version -1 is negative"},
         {"entry out of range", with("inv_arr", {1, 2147483648LL}), "inv_arr[1]: expected a 32-bit whole number, found one out of range"},
