@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +43,10 @@ int fail(const std::string& file, const std::string& error) {
 
 int show(const std::string& file) {
     std::string error;
-    auto place = split(file, error);
+    // The file named on the command line is the one meant, even through a link.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(file, ec);
+    auto place = split(ec ? file : real.string(), error);
     if (!place) return fail(file, error);
     // One byte over the limit lets the decoder give its own message.
     FileStorage storage(place->folder, max_save_bytes + 1);

@@ -79,25 +79,32 @@ void Global::ResetData() {
     log().info("Data reset complete!");
 }
 
+// The copy is made, never renamed or linked, so the save's own name stays for
+// the fresh save. A save that is a link is not copied: the next save replaces
+// the link and leaves whatever it points at alone.
 bool Global::keep_damaged_save() {
     Storage* storage = platform().storage;
     std::string error;
-    auto bytes = storage->read(save_file_name(), &error);
+    auto bytes = storage->read_no_follow(save_file_name(), &error);
     if (!bytes) {
         log().error("could not keep the damaged save file: " + error);
         return false;
     }
-    std::string aside;
-    for (int n = 1; n < 1000; ++n) {
-        aside = game_name + (n == 1 ? std::string(".damaged.txt") : ".damaged-" + std::to_string(n) + ".txt");
-        if (!storage->exists(aside)) break;
+    // Numbers go on past any count, and a name already there is skipped,
+    // never replaced, so no earlier copy is lost.
+    for (unsigned long long n = 1;; ++n) {
+        const std::string aside =
+            game_name + (n == 1 ? std::string(".damaged.txt") : ".damaged-" + std::to_string(n) + ".txt");
+        bool taken = false;
+        if (storage->create_private(aside, *bytes, &error, &taken)) {
+            log().warning("damaged save file kept as " + aside);
+            return true;
+        }
+        if (!taken) {
+            log().error("could not keep the damaged save file: " + error);
+            return false;
+        }
     }
-    if (!storage->write_atomic(aside, *bytes, &error)) {
-        log().error("could not keep the damaged save file: " + error);
-        return false;
-    }
-    log().warning("damaged save file kept as " + aside);
-    return true;
 }
 
 } // namespace lk

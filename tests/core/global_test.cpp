@@ -99,12 +99,36 @@ TEST_F(CoreScene, DamagedSaveIsKeptAsideAndTheGameStartsFresh) {
     )");
     auto kept = read_all(save_dir / "teshgame_july49.damaged.txt");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), junk);
+    // A save may be any file the player put there: its copy is theirs alone.
+    EXPECT_EQ(std::filesystem::status(save_dir / "teshgame_july49.damaged.txt").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     SaveData fresh;
     std::string error;
     EXPECT_TRUE(decode_save(read_all(save_file()), fresh, error)) << error;
     bool logged = false;
     for (auto& l : game->world().log().lines()) logged |= l.level == LogLevel::Error && l.text.rfind("save file damaged", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(CoreScene, DamagedSaveCopiesNumberOnPastAThousandAndNoneIsReplaced) {
+    std::filesystem::create_directories(save_dir);
+    std::ofstream(save_file(), std::ios::binary) << "junk";
+    auto copy = [&](int n) {
+        return save_dir / (n == 1 ? std::string("teshgame_july49.damaged.txt")
+                                  : "teshgame_july49.damaged-" + std::to_string(n) + ".txt");
+    };
+    for (int n = 1; n <= 999; ++n) std::ofstream(copy(n), std::ios::binary) << "copy " << n;
+    run();
+    script(R"(
+        expect warning "damaged save file kept as teshgame_july49.damaged-1000.txt"
+        expect active Title
+    )");
+    auto kept = read_all(copy(1000));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "junk");
+    for (int n = 1; n <= 999; ++n) {
+        auto old = read_all(copy(n));
+        ASSERT_EQ(std::string(old.begin(), old.end()), "copy " + std::to_string(n));
+    }
 }
 
 TEST_F(CoreScene, FailedSaveKeepsTheOldFileAndTheGamePlayable) {

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_game.h"
+#include "core/game_registry.h"
 #include "core/nrbf_writer.h"
+#include "platform/log.h"
+#include "platform/world.h"
 #include "reliability/hostile_storage.h"
 #include "reliability/soak.h"
 
@@ -119,6 +123,105 @@ TEST_F(HostileStorage, SaveNameTakenByAFolderOrALinkStillPlays) {
         fs::create_directories(dir);
         c.make(dir);
         EXPECT_EQ(play_a_little(dir.string(), c.allowed), "");
+    }
+}
+
+// The log of one start-up on `dir`, up to the title screen.
+std::string start_up_log(const fs::path& dir) {
+    HeadlessOptions o;
+    o.save_dir = dir.string();
+    HeadlessGame game(game_registry(), o);
+    if (!game.load(std::string(LK_TEST_DATA) + "/items_panel", nullptr)) return "scene does not load";
+    game.step(2);
+    std::string out;
+    for (const LogLine& l : game.world().log().lines()) out += l.text + "\n";
+    return out;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Links in the save folder: the save is followed only to a file inside the
+// folder, a damaged save that is a link is not copied, and a damaged copy
+// never goes through a link. Whatever a link points at stays as it was.
+TEST_F(HostileStorage, LinksInTheSaveFolderLeadNowhereOutside) {
+    const std::string good = bytes_text(encode_save(SaveData{}));
+    const std::string leads_out = kDamaged + kSave + " is a link that leads out of the folder";
+    const std::string link_not_kept = kNotKept + kSave + " is a link, which is not followed here";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& target)> make;
+        std::string target_bytes; // of `target`, the file a link points at
+        std::vector<std::string> logged;
+        const char* kept_as = nullptr; // the damaged copy, in the folder
+    };
+    const Case cases[] = {
+        {"save: relative link to a private file outside",
+         [](const fs::path& d, const fs::path&) { fs::create_symlink("../outside/private.txt", d / kSave); },
+         "secret", {leads_out, link_not_kept}},
+        {"save: absolute link to a good save outside",
+         [](const fs::path& d, const fs::path& t) { fs::create_symlink(t, d / kSave); },
+         good, {leads_out, link_not_kept}},
+        {"save: link to a good save inside",
+         [&](const fs::path& d, const fs::path&) {
+             write_file(d / "slots" / "one.txt", good);
+             fs::create_symlink("slots/one.txt", d / kSave);
+         },
+         "secret", {"load game"}},
+        {"save: link to a damaged file inside",
+         [&](const fs::path& d, const fs::path&) {
+             write_file(d / "other.txt", "junk");
+             fs::create_symlink("other.txt", d / kSave);
+         },
+         "secret", {kDamaged + "unexpected record type", link_not_kept}},
+        {"damaged copy: first name a dangling link out",
+         [](const fs::path& d, const fs::path& t) {
+             write_file(d / kSave, "junk");
+             fs::create_symlink(t.parent_path() / "new.txt", d / "teshgame_july49.damaged.txt");
+         },
+         "secret", {"damaged save file kept as teshgame_july49.damaged-2.txt"}, "teshgame_july49.damaged-2.txt"},
+        {"damaged copy: first name a link to a private file",
+         [](const fs::path& d, const fs::path& t) {
+             write_file(d / kSave, "junk");
+             fs::create_symlink(t, d / "teshgame_july49.damaged.txt");
+         },
+         "secret", {"damaged save file kept as teshgame_july49.damaged-2.txt"}, "teshgame_july49.damaged-2.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root_ / c.what / "saves";
+        const fs::path target = root_ / c.what / "outside" / "private.txt";
+        write_file(target, c.target_bytes);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_directories(dir);
+        c.make(dir, target);
+        std::vector<std::string> links;
+        std::vector<std::pair<fs::path, std::string>> files{{target, c.target_bytes}};
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.is_symlink()) links.push_back(e.path().filename().string());
+            else if (e.is_regular_file() && e.path().filename() != kSave) files.emplace_back(e.path(), read_text(e.path()));
+        }
+
+        const std::string log = start_up_log(dir);
+        for (const auto& line : c.logged) EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name.find(".damaged") == std::string::npos || e.is_symlink()) continue;
+            EXPECT_EQ(name, c.kept_as ? c.kept_as : "(none)") << "a damaged copy";
+            EXPECT_EQ(read_text(e.path()), "junk");
+        }
+        EXPECT_EQ(play_a_little(dir.string(), {kDamaged, kNotKept}), "");
+        // The links but the save's own are still links; what they point at is untouched.
+        for (const auto& name : links) {
+            if (name == kSave) continue;
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+        }
+        for (const auto& [path, bytes] : files) EXPECT_EQ(read_text(path), bytes) << path;
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(target.parent_path() / "new.txt"));
+        EXPECT_FALSE(fs::is_symlink(dir / kSave)) << "the first save replaces a link with a file";
     }
 }
 

@@ -104,6 +104,21 @@ bool sync_folder(const std::string& folder, std::string* error) {
     return true;
 }
 
+// The canonical form of `path`, or "" with errno set.
+std::string real_path(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+// Both canonical: `path` lies somewhere below `folder`.
+bool lies_inside(const std::string& folder, const std::string& path) {
+    const std::string base = folder.back() == '/' ? folder : folder + '/';
+    return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
+}
+
 std::string safe_folder_name(const std::string& app_id) {
     std::string out;
     for (char c : app_id) {
@@ -141,9 +156,41 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& na
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
     }
-    Fd fd(::open(path_of(name).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.ok()) {
+    const std::string path = path_of(name);
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return read_path(path, name, error);
+    // A link may point at another file of the folder, never out of it.
+    const std::string target = real_path(path);
+    if (target.empty()) {
         set_error(error, errno_text("cannot open " + name, errno));
+        return std::nullopt;
+    }
+    const std::string base = real_path(folder_);
+    if (base.empty() || !lies_inside(base, target)) {
+        set_error(error, name + " is a link that leads out of the folder " + folder_);
+        return std::nullopt;
+    }
+    return read_path(target, name, error);
+}
+
+std::optional<std::vector<std::uint8_t>> FileStorage::read_no_follow(const std::string& name, std::string* error) {
+    if (!is_plain_file_name(name)) {
+        set_error(error, "invalid file name: " + name);
+        return std::nullopt;
+    }
+    return read_path(path_of(name), name, error);
+}
+
+// The last part of `path` is opened only if it is not a link (read has
+// resolved any it allows), so a link swapped in meanwhile is refused.
+std::optional<std::vector<std::uint8_t>> FileStorage::read_path(const std::string& path, const std::string& name,
+                                                                std::string* error) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok()) {
+        if (errno == ELOOP || errno == EMLINK)
+            set_error(error, name + " is a link, which is not followed here");
+        else
+            set_error(error, errno_text("cannot open " + name, errno));
         return std::nullopt;
     }
     struct stat st {};
@@ -220,6 +267,39 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
     if (!sync_folder(folder_, error)) return false;
     ++write_count_;
     if (swept_.insert(name).second) remove_stale_temps(name);
+    return true;
+}
+
+bool FileStorage::create_private(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                                 std::string* error, bool* taken) {
+    if (taken) *taken = false;
+    if (!is_plain_file_name(name)) {
+        set_error(error, "invalid file name: " + name);
+        return false;
+    }
+    if (!ensure_folder(folder_, error)) return false;
+    // O_EXCL fails on any existing name, a dangling link included, so nothing
+    // is followed or replaced.
+    const std::string path = path_of(name);
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.ok()) {
+        const int err = errno;
+        if (taken) *taken = err == EEXIST;
+        set_error(error, errno_text("cannot create " + name, err));
+        return false;
+    }
+    auto fail = [&](const std::string& what, int err) {
+        if (fd.ok()) fd.close();
+        ::unlink(path.c_str());
+        set_error(error, errno_text(what + " " + name, err));
+        return false;
+    };
+    int err = 0;
+    if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
+    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
+    if (fd.close() != 0) return fail("cannot close", errno);
+    if (!sync_folder(folder_, error)) return false;
+    ++write_count_;
     return true;
 }
 

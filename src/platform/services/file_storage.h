@@ -18,12 +18,17 @@ public:
     std::string data_path() override;
     bool exists(const std::string& name) override;
     std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string* error) override;
+    std::optional<std::vector<std::uint8_t>> read_no_follow(const std::string& name, std::string* error) override;
     bool write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
                       std::string* error) override;
+    bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error,
+                        bool* taken) override;
     int write_count() override { return write_count_; }
 
 private:
     std::string path_of(const std::string& name) const { return folder_ + name; }
+    std::optional<std::vector<std::uint8_t>> read_path(const std::string& path, const std::string& name,
+                                                       std::string* error);
 
     std::string folder_;  // always ends with '/'
     std::size_t max_read_;

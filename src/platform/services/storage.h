@@ -16,11 +16,20 @@ public:
     virtual std::string data_path() = 0;
     // True when `name` is a valid name of an existing regular file.
     virtual bool exists(const std::string& name) = 0;
-    // Whole file, or nullopt with a reason in *error (error may be null).
+    // Whole file, or nullopt with a reason in *error (error may be null). A
+    // link is followed only to a file inside the folder.
     virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name, std::string* error) = 0;
+    // Like read, but a name that is a link is refused, wherever it leads.
+    virtual std::optional<std::vector<std::uint8_t>> read_no_follow(const std::string& name,
+                                                                    std::string* error) = 0;
     // Replaces the file so a crash leaves either the old or the new bytes, never a mix.
     virtual bool write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
                               std::string* error) = 0;
+    // A new file only the owner can read (0600), written whole and synced. A
+    // name already in use, even by a link, is never followed or replaced: it
+    // fails with *taken set (taken may be null).
+    virtual bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                                std::string* error, bool* taken) = 0;
     // Successful writes so far; lets tests see that something was saved.
     virtual int write_count() = 0;
 };
