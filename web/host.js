@@ -25,21 +25,76 @@ var Module = {
 
 // Writes the persistent folder to IndexedDB. Saves come quickly one after
 // another; one sync runs at a time and a request during it runs once more
-// afterwards, so the last save always reaches the database.
-var syncState = { running: false, again: false, waiters: [] };
+// afterwards, so the last save always reaches the database. A full disk can
+// leave a sync without an answer: it is given up after SYNC_TIMEOUT_MS, so
+// later saves are tried again. Whenever IndexedDB does not take the save,
+// a copy goes to localStorage (read back at start-up, pre.js). The player is
+// told when no store confirmed the save: both refused it, or IndexedDB gave
+// no answer (localStorage is on the same disk and cannot confirm a write).
+// Until a sync succeeds again it is retried, at growing intervals.
+var SYNC_TIMEOUT_MS = 4000;
+var SYNC_RETRY_MS = [5000, 15000, 60000];
+var syncState = { running: false, again: false, waiters: [], retry: null, failures: 0 };
 function SyncFiles(done) {
   if (typeof done === 'function') syncState.waiters.push(done);
   if (syncState.running) { syncState.again = true; return; }
+  clearTimeout(syncState.retry);
+  syncState.retry = null;
   syncState.running = true;
-  Module.FS.syncfs(false, function(err) {
+  var settled = false, timer = null;
+  var finish = function(err, timedOut) {
+    if (settled) return; // the late answer of a sync given up
+    settled = true;
+    clearTimeout(timer);
     syncState.running = false;
-    if (err) console.error('SyncFiles: the saved files could not be stored: ' + err);
-    else console.log('SyncFiles: stored');
+    var failure = syncOutcome(err, timedOut);
     if (syncState.again) { syncState.again = false; SyncFiles(); return; }
     var waiters = syncState.waiters;
     syncState.waiters = [];
-    waiters.forEach(function(w) { w(err || null); });
-  });
+    waiters.forEach(function(w) { w(failure); });
+    if (failure) {
+      var delay = SYNC_RETRY_MS[Math.min(syncState.failures, SYNC_RETRY_MS.length) - 1];
+      syncState.retry = setTimeout(function() { syncState.retry = null; SyncFiles(); }, delay);
+    }
+  };
+  timer = setTimeout(function() {
+    finish('no answer within ' + SYNC_TIMEOUT_MS / 1000 + ' s', true);
+  }, SYNC_TIMEOUT_MS);
+  try {
+    Module.FS.syncfs(false, function(err) { finish(err || null, false); });
+  } catch (err) {
+    finish(err, false);
+  }
+}
+
+// Logs how a sync went and shows or hides the notice; null when the save is
+// kept, else why not.
+function syncOutcome(err, timedOut) {
+  var path = Module.gameReady ? Module.savePath() : '';
+  if (!err) {
+    syncState.failures = 0;
+    if (path) Module.dropLocalCopy(path);
+    saveNotice(false);
+    console.log('SyncFiles: stored');
+    return null;
+  }
+  console.warn('SyncFiles: IndexedDB did not store the saved files: ' + err);
+  var why = path ? Module.keepLocalCopy(path) : 'the game has not started';
+  if (!why) console.log('SyncFiles: stored in localStorage');
+  if (!why && !timedOut) {
+    syncState.failures = 0;
+    saveNotice(false);
+    return null;
+  }
+  var failure = 'IndexedDB: ' + err + (why ? '; localStorage: ' + why : ' (a copy is in localStorage)');
+  console.error('SyncFiles: the saved files could not be stored: ' + failure);
+  syncState.failures++;
+  saveNotice(true);
+  return failure;
+}
+
+function saveNotice(shown) {
+  document.getElementById('save-notice').hidden = !shown;
 }
 
 var adTimer = null;

@@ -28,7 +28,91 @@ if (typeof document !== 'undefined') {
 // IndexedDB and loads it, so the game's start-up finds the save file. A
 // database that cannot be read is reported and the game starts without it:
 // the player reaches the title either way.
+//
+// Where IndexedDB refuses the page (a portal's frame of another origin) or
+// does not answer, the page's SyncFiles keeps a copy of the save in
+// localStorage: key "latchkey:" + the file's path, value {time, data} with
+// the file's modification time and its bytes in base64. A copy newer than
+// what IndexedDB gave is put back here, before main reads the save.
 (function() {
+  var PREFIX = 'latchkey:';
+  var MAX_BYTES = 1024 * 1024; // as large as a save file may be
+  // Reading the property itself throws where the browser refuses the store.
+  var localStore = function() {
+    var store = typeof localStorage !== 'undefined' ? localStorage : null;
+    if (!store) throw new Error('localStorage is not available');
+    return store;
+  };
+  var inDataFolder = function(path) {
+    return typeof path === 'string' && /^\/data(\/[^\/\0]+)+$/.test(path) &&
+      path.split('/').every(function(part) { return part !== '.' && part !== '..'; });
+  };
+  var toBase64 = function(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+  var describe = function(err) { return String(err && err.message ? (err.name ? err.name + ': ' : '') + err.message : err); };
+
+  var restoreCopies = function() {
+    var store, keys = [];
+    try {
+      store = localStore();
+      for (var i = 0; i < store.length; i++) {
+        var key = store.key(i);
+        if (key && key.indexOf(PREFIX) === 0) keys.push(key);
+      }
+    } catch (err) {
+      return; // no store, nothing kept there
+    }
+    keys.forEach(function(key) {
+      var path = key.slice(PREFIX.length);
+      try {
+        if (!inDataFolder(path)) throw new Error('not a file of the data folder');
+        var copy = JSON.parse(store.getItem(key));
+        if (!copy || typeof copy.time !== 'number' || !isFinite(copy.time) || typeof copy.data !== 'string' ||
+            copy.data.length > Math.ceil(MAX_BYTES / 3) * 4)
+          throw new Error('not a copy of a file');
+        var kept = -Infinity;
+        try { kept = FS.stat(path).mtime.getTime(); } catch (err) { /* no such file yet */ }
+        if (kept >= copy.time) return;
+        var text = atob(copy.data), bytes = new Uint8Array(text.length);
+        for (var j = 0; j < text.length; j++) bytes[j] = text.charCodeAt(j);
+        // Written beside and renamed over, so a failed write leaves the file IndexedDB gave.
+        var temp = path + '.restoring';
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+        try {
+          FS.writeFile(temp, bytes);
+          FS.rename(temp, path);
+        } catch (err) {
+          try { FS.unlink(temp); } catch (e) { /* not written */ }
+          throw err;
+        }
+        FS.utime(path, copy.time, copy.time);
+        console.log('latchkey: ' + path + ' read from localStorage');
+      } catch (err) {
+        console.warn('latchkey: the copy of ' + path + ' in localStorage could not be read: ' + describe(err));
+      }
+    });
+  };
+
+  // "" once localStorage holds the file's bytes, else why not.
+  Module['keepLocalCopy'] = function(path) {
+    try {
+      if (!inDataFolder(path)) return 'no save file';
+      var bytes = FS.readFile(path), time = FS.stat(path).mtime.getTime();
+      if (bytes.length > MAX_BYTES) return 'the save file is too large';
+      localStore().setItem(PREFIX + path, JSON.stringify({ time: time, data: toBase64(bytes) }));
+      return '';
+    } catch (err) {
+      return describe(err);
+    }
+  };
+  // Once IndexedDB holds the file, its copy is stale.
+  Module['dropLocalCopy'] = function(path) {
+    try { localStore().removeItem(PREFIX + path); } catch (err) { /* nothing to drop */ }
+  };
+
   var mark = function(name) {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark(name);
   };
@@ -44,6 +128,10 @@ if (typeof document !== 'undefined') {
   var pre = Module['preInit'];
   Module['preInit'] = typeof pre === 'function' ? [pre] : pre || [];
   Module['preInit'].unshift(function() {
+    // MEMFS compares a written array's buffer with the heap's, and there is
+    // no heap before the module is instantiated: files that IndexedDB gave
+    // sooner than that could not be written, and the save was lost.
+    if (!HEAP8) HEAP8 = new Int8Array(0);
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('latchkey-data');
@@ -52,6 +140,7 @@ if (typeof document !== 'undefined') {
       if (done) return;
       done = true;
       if (err) console.error('latchkey: the saved files could not be loaded: ' + err);
+      restoreCopies();
       mark('latchkey-files-loaded');
       removeRunDependency('latchkey-data');
     };
