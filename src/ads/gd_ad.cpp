@@ -61,6 +61,7 @@ void GD_AD::on_message(const std::string& path) {
         if (GD_Main) GD_Main->reward_complete();
     } else if (path == "ad_start") {
         if (AudioOut* audio = platform().audio) audio->set_master_volume(0);
+        muted_ = true;
         full_screen();
     }
 }
@@ -75,9 +76,20 @@ void GD_AD::full_screen() {
 
 void GD_AD::CloseWebView() {
     if (AudioOut* audio = platform().audio) audio->set_master_volume(1);
+    muted_ = false;
     webView.reset();
     if (GD_Main) GD_Main->CloseWebView();
 }
+
+void GD_AD::unmute() {
+    if (!muted_) return;
+    muted_ = false;
+    if (AudioOut* audio = platform().audio) audio->set_master_volume(1);
+}
+
+// However the copy goes (replaced, removed by a control or the scene), a
+// page that muted the game must not leave it muted.
+void GD_AD::on_destroy() { unmute(); }
 
 void GD_AD::register_class(BehaviourRegistry& reg) {
     reg.add<GD_AD>()

@@ -33,11 +33,16 @@ public:
 
     void start() override;
     void update() override;
+    void on_destroy() override;
 
     // A message link of the loaded page.
     void on_message(const std::string& path);
     // Volume back to 1, the view gone, the copy removed.
     void CloseWebView();
+    // Volume back to 1 if this page muted the game; whoever removes a copy
+    // calls it, and the copy's destruction does too.
+    void unmute();
+    bool muted() const { return muted_; }
     // The view over the whole screen.
     void full_screen();
 
@@ -46,6 +51,8 @@ public:
 private:
     // Escape held at the end of the previous frame, to see it released.
     bool escape_held_ = false;
+    // "ad_start" set the master volume to 0 and nothing has restored it yet.
+    bool muted_ = false;
 };
 
 } // namespace lk

@@ -58,9 +58,10 @@ void GD_Main::open_page(bool rewarded) {
     if (platform().kind != PlatformKind::Android) return;
     RV_ad_show = rewarded;
     Node* root = node()->root();
-    // Earlier copies go without their closing step; their views close with them.
+    // Earlier copies go without their closing step; their views close with
+    // them, and a page that had muted the game gives the sound back.
     for (int i = 0; i < 3; ++i)
-        if (Node* old = live_ad_copy(root)) old->destroy();
+        if (Node* old = live_ad_copy(root)) remove_copy(old);
     if (!game_mc) return;
     Node* copy = root->add_child(game_mc->clone());
     temp_game_mc = copy;
@@ -89,8 +90,14 @@ void GD_Main::reward_complete() {
 }
 
 void GD_Main::CloseWebView() {
-    if (Node* copy = live_ad_copy(node()->root())) copy->destroy();
+    if (Node* copy = live_ad_copy(node()->root())) remove_copy(copy);
     temp_game_mc = nullptr;
+}
+
+void GD_Main::remove_copy(Node* copy) {
+    // At once, not when the copy is destroyed at the end of the frame.
+    if (auto* ad = copy->get<GD_AD>()) ad->unmute();
+    copy->destroy();
 }
 
 void GD_Main::register_class(BehaviourRegistry& reg) {

@@ -40,7 +40,8 @@ public:
     // The rewarded outcome, as the mobile ads give it.
     void ad_skip();
     void reward_complete();
-    // Removes the live copy, if there is one.
+    // Removes the live copy, if there is one, and gives back the volume
+    // its page took.
     void CloseWebView();
 
     // The page address for RV_ad_show; empty when the scene's hosts do not
@@ -51,6 +52,8 @@ public:
 
 private:
     void open_page(bool rewarded);
+    // Destroys a live copy; a page that muted the game gives the volume back.
+    static void remove_copy(Node* copy);
 };
 
 // The root's first child called "gd_ad_mc" that is not already on its way out.

@@ -204,7 +204,7 @@ TEST_F(WebViewAd, RvCallOverAnOpenPageReplacesItWithoutClosing) {
         click rv_btn
         frames 1
         expect page )" + std::string(kRvPage) + R"(
-        expect volume 0
+        expect volume 1
     )");
     EXPECT_EQ(copies(), 1);
     auto pages = views().pages();
@@ -236,10 +236,39 @@ TEST_F(WebViewAd, AReplacedPagesLastMessageCannotCloseItsSuccessor) {
         release
         frames 1
         expect active gd_ad_mc
-        expect volume 0
+        expect volume 1
     )");
     EXPECT_EQ(views().open_count(), 1);
     EXPECT_EQ(views().open_page()->url, kRvPage);
+}
+
+// A page that muted the game gives the sound back however it goes, also
+// without its own closing step.
+TEST_F(WebViewAd, EveryWayAPlayingPageGoesRestoresTheVolume) {
+    struct Case {
+        const char* name;
+        const char* lines;
+    } cases[] = {
+        {"home", "page message home\nframes 1"},
+        {"back key", "key escape\nframes 1"},
+        {"GD_Main.CloseWebView", "call . GD_Main.CloseWebView\nexpect volume 1\nframes 1"},
+        {"replaced by Ita_Call", "click ita_btn\nframes 1\nexpect active gd_ad_mc"},
+        {"replaced by RV_call", "call . GD_Main.RV_call\nexpect volume 1\nframes 1\nexpect active gd_ad_mc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(PlatformKind::Android);
+        script("click ita_btn\nframes 1\npage message ad_start\nframes 1\nexpect volume 0");
+        script(std::string(c.lines) + "\nexpect volume 1");
+    }
+    // Removed by anything else, the copy still gives the volume back.
+    run(PlatformKind::Android);
+    script("click rv_btn\nframes 1\npage message ad_start\nframes 1\nexpect volume 0");
+    node("gd_ad_mc")->destroy();
+    script("frames 1\nexpect missing gd_ad_mc\nexpect volume 1");
+    // The page that replaced a muted one mutes again when its own ad starts.
+    script("click ita_btn\nframes 1\npage message ad_start\nframes 1\nexpect volume 0\n"
+           "click rv_btn\nframes 1\nexpect volume 1\npage message ad_start\nframes 1\nexpect volume 0");
 }
 
 TEST_F(WebViewAd, ThePageCanBeOpenedAgainAfterClosing) {
