@@ -19,10 +19,11 @@ protected:
     MobileAdsTest() : SceneTest("ads_mobile") {}
 
     HeadlessKit& kit() { return game->platform().kit(); }
-    int count(const std::string& kind) {
+    // Requests of that kind; with `shown_only`, those the kit could show.
+    int count(const std::string& kind, bool shown_only = false) {
         int n = 0;
         for (auto& e : kit().events())
-            if (e.kind == kind) ++n;
+            if (e.kind == kind && (e.shown || !shown_only)) ++n;
         return n;
     }
     const std::vector<std::string>& opened() { return game->platform().url_opener().opened(); }
@@ -125,10 +126,25 @@ TEST_F(MobileAdsTest, EndScreenInterstitialComesThreeSecondsAfterTheCoverEvenAft
     script("wait 0.1\nexpect ad interstitial\nexpect inactive Ad_Loader");
 }
 
-TEST_F(MobileAdsTest, EndScreenCoverIsHiddenEvenWithNoInterstitialLoaded) {
+// The interstitials are asked for without a readiness test: the request is
+// on record even when the kit has nothing to show.
+TEST_F(MobileAdsTest, InterstitialsAskedForWithNoneLoadedAreRecordedAsNotShown) {
     run(PlatformKind::Android);
-    script("call ads EMP_Script.final_app_ita\nwait 3.05\nexpect inactive Ad_Loader");
-    EXPECT_EQ(count("interstitial"), 0);
+    script("call ads EMP_Script.final_app_ita\nwait 3.05\nexpect inactive Ad_Loader\n"
+           "expect ad interstitial");
+    EXPECT_EQ(count("interstitial"), 1);
+    EXPECT_EQ(count("interstitial", true), 0);
+
+    // Armed while one was loaded, gone by the time the first one is due.
+    run(PlatformKind::Android);
+    script("kit interstitial loaded\nclick Title/Play_Page/Play\nexpect active Ad_Loader\n"
+           "kit interstitial unloaded\nwait 5.05\nexpect inactive Ad_Loader\n"
+           "expect state EMP_Script.ita_fst_ad true\nexpect ad interstitial not-shown");
+    // A loaded one is shown; the qualifier tells the two apart.
+    script("kit interstitial loaded\ncall ads EMP_Script.final_app_ita\nwait 3.05\n"
+           "expect ad interstitial shown");
+    EXPECT_EQ(count("interstitial"), 2);
+    EXPECT_EQ(count("interstitial", true), 1);
 }
 
 // ---- the walkthrough offer ---------------------------------------------------
@@ -202,12 +218,18 @@ TEST_F(MobileAdsTest, WalkthroughOfferThatLeadsNowhere) {
     }
 }
 
-TEST_F(MobileAdsTest, WalkthroughRequestEndsSilentlyWhenTheKitGivesNoPopup) {
+// The game still asks for each dialog; the kit records it as not shown.
+TEST_F(MobileAdsTest, DialogsUnderNoPopupAreAskedForButEndSilently) {
     play(PlatformKind::Android);
-    script("kit no-popup\nkit rewarded loaded\nclick inventory/Walkthrough\nwait 0.3\nexpect state mouse_enabled true");
-    EXPECT_EQ(count("dialog"), 0);
+    script("kit no-popup\nkit rewarded loaded\nclick inventory/Walkthrough\nwait 0.3\nexpect state mouse_enabled true\n"
+           "expect dialog \"Watch Walkthrough\" not-shown\nkit rewarded unloaded\nclick inventory/Walkthrough\n"
+           "expect dialog \"Need HELP\"\nkey escape\nexpect dialog \"Exit Game\" not-shown");
+    EXPECT_EQ(count("dialog"), 3);
+    EXPECT_EQ(count("dialog", true), 0);
+    EXPECT_TRUE(kit().open_dialogs().empty());
     EXPECT_EQ(count("rewarded"), 0);
     EXPECT_TRUE(opened().empty());
+    EXPECT_FALSE(game->platform().app().quit_requested());
 }
 
 TEST_F(MobileAdsTest, WalkthroughButtonOnDesktopAsksTheKitNothing) {

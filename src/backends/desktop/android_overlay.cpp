@@ -54,7 +54,7 @@ void AndroidOverlay::update(double seconds) {
     for (; seen_events_ < events.size(); ++seen_events_) {
         const KitEvent& e = events[seen_events_];
         if (e.kind == "toast") toasts_.push_back({e.text});
-        else if (e.kind == "interstitial") interstitial_ = true;
+        else if (e.kind == "interstitial" && e.shown) interstitial_ = true;
     }
     if (!toasts_.empty()) {
         toasts_.front().left -= seconds;

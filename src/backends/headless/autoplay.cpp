@@ -489,13 +489,32 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
     if (what == "toast" || what == "dialog" || what == "share" || what == "ad") {
         if (!need(1)) return false;
         std::vector<std::string> items;
+        std::vector<bool> shown;
         std::string kind = what;
         for (auto& e : hp.kit().events()) {
-            if (what == "ad" && (e.kind == "interstitial" || e.kind == "rewarded" || e.kind == "banner")) items.push_back(e.kind);
-            else if (e.kind == kind) items.push_back(e.text);
+            if ((what == "ad" && (e.kind == "interstitial" || e.kind == "rewarded" || e.kind == "banner")) ||
+                e.kind == kind) {
+                items.push_back(what == "ad" ? e.kind : e.text);
+                shown.push_back(e.shown);
+            }
         }
         size_t& cursor = what == "toast" ? toast_cursor_ : what == "dialog" ? dialog_cursor_ : what == "share" ? share_cursor_ : ad_cursor_;
-        return ordered(items, cursor, w[2], what == "ad" ? "ad" : what.c_str());
+        const char* name = what == "ad" ? "ad" : what.c_str();
+        // Without a qualifier any request counts; "shown" and "not-shown" ask
+        // whether the kit could show it.
+        if ((what != "ad" && what != "dialog") || w.size() < 4) return ordered(items, cursor, w[2], name);
+        if (w[3] != "shown" && w[3] != "not-shown") {
+            failure = "expected \"shown\" or \"not-shown\" after the " + std::string(name);
+            return false;
+        }
+        bool want = w[3] == "shown";
+        for (size_t i = cursor; i < items.size(); ++i)
+            if (items[i] == w[2] && shown[i] == want) {
+                cursor = i + 1;
+                return true;
+            }
+        failure = std::string("no ") + name + " \"" + w[2] + "\" " + w[3] + " since the previous one";
+        return false;
     }
     if (what == "volume") {
         if (!need(1)) return false;

@@ -12,16 +12,17 @@ constexpr const char* kPlacement = "DefaultRewardedVideo";
 } // namespace
 
 void HeadlessKit::show_interstitial() {
-    if (!interstitial_loaded_) return;
-    interstitial_loaded_ = false;
-    events_.push_back({"interstitial", ""});
+    bool shown = interstitial_loaded_;
+    events_.push_back({"interstitial", "", shown});
+    if (shown) interstitial_loaded_ = false;
 }
 
 void HeadlessKit::show_rewarded() {
-    if (!rewarded_loaded_ || rewarded_showing_) return;
+    bool shown = rewarded_loaded_ && !rewarded_showing_;
+    events_.push_back({"rewarded", "", shown});
+    if (!shown) return;
     rewarded_loaded_ = false;
     rewarded_showing_ = true;
-    events_.push_back({"rewarded", ""});
 }
 
 void HeadlessKit::show_banner() {
@@ -37,8 +38,8 @@ void HeadlessKit::hide_banner() {
 bool HeadlessKit::show_dialog(const std::string& title, const std::string& message,
                               const std::string& button0, const std::string& button1,
                               std::function<void(int button)> done) {
+    events_.push_back({"dialog", title, !no_popup_});
     if (no_popup_) return false;
-    events_.push_back({"dialog", title});
     dialogs_.push_back({title, message, button0, button1, std::move(done)});
     return true;
 }

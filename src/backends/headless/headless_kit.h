@@ -9,9 +9,12 @@
 namespace lk {
 
 // One thing the game asked the kit to show or do.
+// Every request is recorded, also one the kit could not show (an ad not
+// loaded, a dialog under no-popup).
 struct KitEvent {
     std::string kind;  // interstitial, rewarded, banner, banner_hide, dialog, toast, share, review
     std::string text;  // dialog title, toast or share text
+    bool shown = true; // false: asked for, but nothing appeared
 };
 
 struct KitDialog {
@@ -60,7 +63,8 @@ public:
     bool answer_dialog(int button);
     // Ends the rewarded ad on screen; false when none is showing.
     bool finish_rewarded(bool completed);
-    // Dialogs are then not shown at all: nothing is recorded and nothing calls back.
+    // Dialogs are then not shown at all: the request is recorded as not
+    // shown, show_dialog returns false and nothing calls back.
     void set_no_popup(bool no_popup) { no_popup_ = no_popup; }
 
     int init_calls() const { return init_calls_; }

@@ -68,12 +68,36 @@ TEST_F(AutoplayRun, FailureNamesTheLineAndWhatWasFound) {
         {"expect state Probe.nothing 1", "line 1: expect state Probe.nothing 1: no class-wide field Probe.nothing"},
         {"jump B", "line 1: jump B: unknown command \"jump\""},
         {"call B Probe.fly_fun", "line 1: call B Probe.fly_fun: Trying to invoke Probe.fly_fun: no such operation"},
+        {"expect ad banner seen", "line 1: expect ad banner seen: expected \"shown\" or \"not-shown\" after the ad"},
+        {"expect ad interstitial", "line 1: expect ad interstitial: no ad \"interstitial\"; none since the previous one"},
     };
     for (auto& c : cases) {
         auto r = run(c.script);
         EXPECT_FALSE(r.ok) << c.script;
         EXPECT_EQ(r.message.substr(0, std::string(c.message).size()), c.message) << r.message;
     }
+}
+
+// "expect ad" and "expect dialog" hold for any request; "shown" and
+// "not-shown" also ask whether the kit could show it.
+TEST_F(AutoplayRun, KitExpectationsTellAskedFromShown) {
+    HeadlessKit& kit = game.platform().kit();
+    kit.show_interstitial();
+    kit.set_interstitial_loaded(true);
+    kit.show_interstitial();
+    kit.set_no_popup(true);
+    kit.show_dialog("Exit Game", "", "Yes", "No", nullptr);
+    struct Case { const char* script; bool ok; };
+    const Case cases[] = {
+        {"expect ad interstitial\nexpect ad interstitial", true},
+        {"expect ad interstitial not-shown\nexpect ad interstitial shown", true},
+        {"expect ad interstitial shown\nexpect ad interstitial not-shown", false},
+        {"expect ad interstitial shown\nexpect ad interstitial shown", false},
+        {"expect dialog \"Exit Game\"", true},
+        {"expect dialog \"Exit Game\" not-shown", true},
+        {"expect dialog \"Exit Game\" shown", false},
+    };
+    for (auto& c : cases) EXPECT_EQ(run(c.script).ok, c.ok) << c.script;
 }
 
 } // namespace

@@ -15,11 +15,17 @@ protected:
         for (const auto& e : kit_.events()) out.push_back(e.kind);
         return out;
     }
+    std::vector<bool> shown() const {
+        std::vector<bool> out;
+        for (const auto& e : kit_.events()) out.push_back(e.shown);
+        return out;
+    }
 
     CompletionQueue queue_;
     HeadlessKit kit_{queue_};
 };
 
+// Every request is on record; only a loaded ad is shown, and it is used up.
 TEST_F(HeadlessKitTest, AdsShowOnlyWhenLoadedAndAreUsedUp) {
     kit_.init();
     kit_.load_interstitial();
@@ -28,13 +34,21 @@ TEST_F(HeadlessKitTest, AdsShowOnlyWhenLoadedAndAreUsedUp) {
     EXPECT_FALSE(kit_.rewarded_loaded());
     kit_.show_interstitial();
     kit_.show_rewarded();
-    EXPECT_TRUE(kit_.events().empty());
+    EXPECT_FALSE(kit_.rewarded_showing());
 
     kit_.set_interstitial_loaded(true);
     kit_.show_interstitial();
     kit_.show_interstitial();
     EXPECT_FALSE(kit_.interstitial_loaded());
-    EXPECT_EQ(kinds(), std::vector<std::string>{"interstitial"});
+    // A second rewarded ad cannot start over the one on screen.
+    kit_.set_rewarded_loaded(true);
+    kit_.show_rewarded();
+    kit_.set_rewarded_loaded(true);
+    kit_.show_rewarded();
+    EXPECT_TRUE(kit_.rewarded_loaded());
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"interstitial", "rewarded", "interstitial", "interstitial", "rewarded",
+                                                 "rewarded"}));
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false, true, false}));
     EXPECT_EQ(kit_.interstitial_loads(), 1);
 }
 
@@ -55,7 +69,7 @@ TEST_F(HeadlessKitTest, RewardedResultReachesTheCurrentListenerOnDrain) {
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST_F(HeadlessKitTest, DialogsCallBackOnDrainAndNoPopupShowsNothing) {
+TEST_F(HeadlessKitTest, DialogsCallBackOnDrainAndNoPopupRecordsThemAsNotShown) {
     std::vector<int> pressed;
     kit_.show_dialog("Quit?", "Progress is saved.", "Stay", "Quit", [&](int b) { pressed.push_back(b); });
     ASSERT_EQ(kit_.open_dialogs().size(), 1u);
@@ -67,13 +81,15 @@ TEST_F(HeadlessKitTest, DialogsCallBackOnDrainAndNoPopupShowsNothing) {
     EXPECT_FALSE(kit_.answer_dialog(0));
 
     kit_.set_no_popup(true);
-    kit_.show_dialog("Rate us", "", "No", "Yes", [&](int b) { pressed.push_back(b); });
+    EXPECT_FALSE(kit_.show_dialog("Rate us", "", "No", "Yes", [&](int b) { pressed.push_back(b); }));
     EXPECT_TRUE(kit_.open_dialogs().empty());
     EXPECT_FALSE(kit_.answer_dialog(0));
     queue_.drain();
     EXPECT_EQ(pressed.size(), 1u);
-    ASSERT_EQ(kit_.events().size(), 1u);
+    ASSERT_EQ(kit_.events().size(), 2u);
     EXPECT_EQ(kit_.events()[0].text, "Quit?");
+    EXPECT_EQ(kit_.events()[1].text, "Rate us");
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false}));
 }
 
 TEST_F(HeadlessKitTest, RecordsRequestsInOrder) {
