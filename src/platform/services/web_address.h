@@ -2,7 +2,9 @@
 // Strict parsing of absolute http(s) addresses. Anything the game hands to
 // a browser or compares as an origin goes through here, so a malformed or
 // hostile string ("javascript:...", "https://a.com.evil.test") cannot pass
-// as something it is not.
+// as something it is not. Hosts follow the browser's rules (a host ending in
+// a number is an IPv4 address or nothing); in the web build the page's own
+// URL parser must accept the address too.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +13,10 @@ namespace lk {
 
 struct WebAddress {
     std::string scheme;  // "http" or "https", lower case
-    std::string host;    // lower case; IPv6 literals keep their brackets
+    // As a browser's URL parser reads it: lower case, an IPv4 address in
+    // dotted decimal (0x7f.1 is 127.0.0.1), an IPv6 literal in brackets in
+    // its shortest form.
+    std::string host;
     int port = 0;        // explicit port, or the scheme's default
     std::string rest;    // path, query and fragment as written (may be empty)
 };

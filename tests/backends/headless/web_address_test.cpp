@@ -64,7 +64,6 @@ TEST(WebAddress, AcceptsOnlyWellFormedHttpAddresses) {
         {"https://ex%41mple.com", false},
         {"https://" + std::string(64, 'a') + ".com", false},
         {"http://999.1.1.1/", false},
-        {"http://0x7f.1/", false},
         {"http://[::1/", false},
         {"http://[zz]/", false},
 
@@ -79,6 +78,80 @@ TEST(WebAddress, AcceptsOnlyWellFormedHttpAddresses) {
     for (const auto& c : cases) {
         EXPECT_EQ(is_web_address(c.url), c.ok) << '"' << c.url << '"';
     }
+}
+
+// Hosts as a browser's URL parser reads them (and refuses them): a host
+// whose last label is a number is an IPv4 address in any of its forms or
+// nothing, and IPv6 literals are whole. "" is refused.
+TEST(WebAddress, ReadsHostsAsBrowsersDo) {
+    struct Case {
+        const char* url;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/", "127.0.0.1"},
+        {"http://0x7f.1/", "127.0.0.1"},
+        {"http://0177.0.0.1/", "127.0.0.1"},
+        {"http://127.1/", "127.0.0.1"},
+        {"http://2130706433/", "127.0.0.1"},
+        {"http://0X7F000001/", "127.0.0.1"},
+        {"http://010.0.0.1/", "8.0.0.1"},
+        {"http://0x/", "0.0.0.0"},
+        {"http://1.256/", "1.0.1.0"},
+        {"http://1.65536/", "1.1.0.0"},
+        {"http://4294967295/", "255.255.255.255"},
+        {"http://4294967296/", ""},
+        {"http://0x100000000/", ""},
+        {"http://99999999999999999999999/", ""},
+        {"http://1.2.3.4.5/", ""},
+        {"http://1.2.3.256/", ""},
+        {"http://256.1/", ""},
+        {"http://08.1/", ""},
+        {"http://0x7g.1/", ""},
+        {"https://a.0x7f/", ""},
+        {"https://a.0x/", ""},
+        {"https://a.08/", ""},
+        {"https://example.1/", ""},
+        {"https://1.2.3.a/", "1.2.3.a"},
+        {"https://0x7g/", "0x7g"},
+        {"https://a.0x7f.com/", "a.0x7f.com"},
+
+        {"https://[::1]/", "[::1]"},
+        {"https://[0:0:0:0:0:0:0:1]:8443/", "[::1]"},
+        {"https://[::]/", "[::]"},
+        {"https://[1::]/", "[1::]"},
+        {"https://[1:2:3:4:5:6:7:8]/", "[1:2:3:4:5:6:7:8]"},
+        {"https://[1:2:3:4:5:6:7::]/", "[1:2:3:4:5:6:7:0]"},
+        {"https://[1:0:0:2:0:0:0:3]/", "[1:0:0:2::3]"},
+        {"https://[ABCD::0012]/", "[abcd::12]"},
+        {"https://[::ffff:127.0.0.1]/", "[::ffff:7f00:1]"},
+        {"https://[1:2:3:4:5:6:1.2.3.4]/", "[1:2:3:4:5:6:102:304]"},
+        {"https://[1:2]/", ""},
+        {"https://[1:2:3:4:5:6:7:8:9]/", ""},
+        {"https://[1:2:3:4:5:6:7::8]/", ""},
+        {"https://[1:::2]/", ""},
+        {"https://[:1]/", ""},
+        {"https://[1:]/", ""},
+        {"https://[]/", ""},
+        {"https://[12345::]/", ""},
+        {"https://[::1%25eth0]/", ""},
+        {"https://[::127.0.0.01]/", ""},
+        {"https://[::1.2.3]/", ""},
+        {"https://[::1.2.3.4.5]/", ""},
+        {"https://[::256.0.0.1]/", ""},
+        {"https://[1:2:3:4:5:6:7:1.2.3.4]/", ""},
+        {"https://[::1]x/", ""},
+    };
+    for (const auto& c : cases) {
+        auto a = parse_web_address(c.url);
+        EXPECT_EQ(a ? a->host : std::string(), c.host) << c.url;
+    }
+    // Origins compare as the browser reads them.
+    EXPECT_TRUE(same_origin("http://0x7f.1/", "http://127.0.0.1"));
+    EXPECT_TRUE(same_origin("http://010.0.0.1/", "http://8.0.0.1/"));
+    EXPECT_FALSE(same_origin("http://010.0.0.1/", "http://10.0.0.1/"));
+    EXPECT_TRUE(same_origin("https://[0::1]/", "https://[::1]:443/"));
+    EXPECT_EQ(web_origin("http://2130706433:8080/x"), "http://127.0.0.1:8080");
 }
 
 TEST(WebAddress, ParsesPartsWithDefaultPorts) {
