@@ -1,5 +1,7 @@
 // latchkey: play, check and script escape-room scenes.
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,7 @@ const char* kUsage =
     "save      prints a save file as JSON, or writes one from JSON\n"
     "schema    prints the JSON Schema of the scene format\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
@@ -52,4 +51,18 @@ int main(int argc, char** argv) {
     if (cmd == "save") return lk::cli::cmd_save(args);
     std::fprintf(stderr, "latchkey: unknown command \"%s\"\n\n%s", cmd.c_str(), kUsage);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Running out of memory ends the command with a message, not an abort.
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("latchkey: out of memory\n", stderr);
+    } catch (const std::length_error&) {
+        std::fputs("latchkey: out of memory\n", stderr);
+    }
+    return 1;
 }

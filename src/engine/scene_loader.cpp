@@ -1,15 +1,17 @@
 #include "engine/scene_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "backends/headless/png_size.h"
 #include "engine/file_read.h"
 #include "engine/json_source.h"
+#include "engine/scene_path.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
 #include "platform/registry.h"
@@ -31,6 +33,10 @@ namespace {
 
 constexpr int kMaxRepeat = 10000;
 constexpr size_t kMaxSceneBytes = 64u << 20;
+// A scene once every repeat is expanded: the demo has about 430 nodes, and
+// its copies may hold no more text than the largest scene file.
+constexpr std::uint64_t kMaxNodes = 100000;
+constexpr std::uint64_t kMaxExpandedBytes = kMaxSceneBytes;
 
 using Pointer = nlohmann::json::json_pointer;
 
@@ -39,8 +45,8 @@ class Loader : public ReadContext {
 public:
     Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg,
            const SceneFiles& files, NodeLocations locations)
-        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), reg_(reg), files_(files),
-          keep_locations_(locations == NodeLocations::keep) {}
+        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), scene_folder_(folder_), reg_(reg),
+          files_(files), keep_locations_(locations == NodeLocations::keep) {}
 
     std::vector<SceneError> errors;
     std::unordered_map<const Node*, std::pair<int, int>> locations;
@@ -65,6 +71,9 @@ public:
 
     void error_at(const Pointer& p, const std::string& message, bool at_key = false) {
         SourcePos pos = at_key ? doc_.key_pos(p) : doc_.pos(p);
+        // Copies of a repeat point at their template: each fault is told once, for the first copy.
+        if (!error_keys_.insert(std::to_string(pos.line) + ':' + std::to_string(pos.column) + ':' + message).second)
+            return;
         errors.push_back({file_, pos.line, pos.column, node_path_, message});
     }
 
@@ -84,8 +93,19 @@ public:
 
     std::unique_ptr<Node> build_root(const json& j) {
         base_ = Pointer("/root");
-        auto root = build_node(j, nullptr);
-        return root;
+        if (j.is_object()) {
+            // Counted before anything is built: nested repeats multiply.
+            node_path_ = ".";
+            bool fits = count_nodes(j, 1, "");
+            node_path_.clear();
+            if (!fits) {
+                std::swap(node_path_, crossed_path_);
+                error_at(crossed_, "the scene has more than " + passed_);
+                node_path_.clear();
+                return nullptr;
+            }
+        }
+        return build_node(j, nullptr);
     }
 
     void resolve_refs(Node& root) {
@@ -150,12 +170,10 @@ private:
     }
 
     std::string file_path(const std::string& rel) {
-        if (folder_.empty()) { error("files cannot be named here"); return ""; }
-        fs::path p(rel);
-        if (rel.empty() || p.is_absolute()) { error("file paths are relative to the scene folder: \"" + rel + "\""); return ""; }
-        for (auto& part : p)
-            if (part == "..") { error("file path leaves the scene folder: \"" + rel + "\""); return ""; }
-        return (fs::path(folder_) / p).string();
+        std::string why;
+        std::string full = scene_folder_.file(rel, why);
+        if (full.empty()) error(why);
+        return full;
     }
 
     TextureRef texture(const std::string& rel, bool optional) {
@@ -323,14 +341,15 @@ private:
         }
     }
 
+    static std::string numbered(std::string s, const std::string& number) {
+        for (size_t p = s.find("{i}"); p != std::string::npos; p = s.find("{i}", p + number.size()))
+            s.replace(p, 3, number);
+        return s;
+    }
+
     // `{i}` in every string of the node (not inside a nested repeat) becomes the number.
     static json substitute(const json& j, const std::string& number, bool top) {
-        if (j.is_string()) {
-            std::string s = j.get<std::string>();
-            for (size_t p = s.find("{i}"); p != std::string::npos; p = s.find("{i}", p + number.size()))
-                s.replace(p, 3, number);
-            return s;
-        }
+        if (j.is_string()) return numbered(j.get<std::string>(), number);
         if (j.is_array()) {
             json out = json::array();
             for (auto& e : j) out.push_back(substitute(e, number, false));
@@ -344,6 +363,82 @@ private:
             return out;
         }
         return j;
+    }
+
+    // The numbers of a repeat the build will expand; its faults are reported there.
+    static bool repeat_range(const json& r, int& from, int& to) {
+        struct Quiet : ReadContext {
+            void error(const std::string&) override {}
+            void enter(const std::string&) override {}
+            void leave() override {}
+            void resolve_node(const std::string&, const std::string&, std::function<bool(Node*)>) override {}
+            TextureRef load_texture(const std::string&) override { return nullptr; }
+            std::string resolve_file(const std::string&) override { return ""; }
+        } quiet;
+        auto f = r.is_object() ? r.find("from") : r.end(), t = r.is_object() ? r.find("to") : r.end();
+        return f != r.end() && t != r.end() && Codec<int>::read(*f, from, quiet) && Codec<int>::read(*t, to, quiet) &&
+               to >= from && static_cast<long>(to) - from < kMaxRepeat;
+    }
+
+    // Adds the `copies` nodes that `j` stands for, with their subtrees, to the
+    // count; false once it passes the cap. A repeat that passes it is reported
+    // and left out, as a faulty repeat is, and counting goes on without it.
+    bool count_nodes(const json& j, std::uint64_t copies, const std::string& number) {
+        total_nodes_ += copies;
+        total_bytes_ += copies * own_size(j, true);
+        if (total_nodes_ > kMaxNodes || total_bytes_ > kMaxExpandedBytes) {
+            passed_ = total_nodes_ > kMaxNodes ? std::to_string(kMaxNodes) + " nodes"
+                                               : std::to_string(kMaxExpandedBytes >> 20) + " MiB of node data";
+            crossed_ = pointer();
+            crossed_path_ = node_path_;
+            return false;
+        }
+        auto children = j.find("children");
+        if (children == j.end() || !children->is_array()) return true;
+        bool fits = true;
+        at("children", [&] {
+            for (size_t i = 0; i < children->size() && fits; ++i)
+                at(std::to_string(i), [&] {
+                    const json& c = (*children)[i];
+                    if (!c.is_object()) return;
+                    auto r = c.find("repeat");
+                    int from = 0, to = 0;
+                    if (r != c.end() && !repeat_range(*r, from, to)) return; // builds nothing
+                    std::string num = r == c.end() ? number : std::to_string(from);
+                    std::string saved = node_path_;
+                    auto name = c.find("name");
+                    std::string own = name != c.end() && name->is_string() ? name->get<std::string>() : "";
+                    if (!num.empty()) own = numbered(own, num);
+                    node_path_ = saved == "." ? own : saved + "/" + own;
+                    if (r == c.end()) {
+                        fits = count_nodes(c, copies, number);
+                    } else if (std::uint64_t nodes = total_nodes_, bytes = total_bytes_;
+                               !count_nodes(c, copies * static_cast<std::uint64_t>(to - from + 1), num)) {
+                        total_nodes_ = nodes;
+                        total_bytes_ = bytes;
+                        left_out_.insert(pointer().to_string());
+                        at("repeat", [&] { error("\"repeat\" takes the scene past " + passed_); });
+                    }
+                    node_path_ = saved;
+                });
+        });
+        return fits;
+    }
+
+    // About the length of a value's text (a node's without its children), never more.
+    static std::uint64_t own_size(const json& j, bool node) {
+        std::uint64_t n = 2;
+        switch (j.type()) {
+        case json::value_t::string: return j.get_ref<const std::string&>().size() + 2;
+        case json::value_t::array:
+            for (auto& e : j) n += own_size(e, false) + 1; // the value and a comma
+            return j.empty() ? n : n - 1;
+        case json::value_t::object:
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (!node || it.key() != "children") n += it.key().size() + 4 + own_size(it.value(), false);
+            return j.empty() ? n : n - 1;
+        default: return 1;
+        }
     }
 
     void expand_repeat(const json& c, Node& parent) {
@@ -361,21 +456,10 @@ private:
                 ok = false;
             }
         });
-        if (!ok) return;
+        if (!ok || left_out_.count(pointer().to_string())) return;
         for (int i = from; i <= to; ++i) {
             json copy = substitute(c, std::to_string(i), true);
-            // Errors of the copies point at the template; report each fault once.
-            size_t before = errors.size();
             if (auto child = build_node(copy, &parent)) parent.add_child(std::move(child));
-            if (i > from && errors.size() > before) {
-                std::set<std::string> seen;
-                for (size_t e = 0; e < before; ++e) seen.insert(errors[e].message + "@" + std::to_string(errors[e].line));
-                std::vector<SceneError> fresh;
-                for (size_t e = before; e < errors.size(); ++e)
-                    if (!seen.count(errors[e].message + "@" + std::to_string(errors[e].line))) fresh.push_back(errors[e]);
-                errors.resize(before);
-                errors.insert(errors.end(), fresh.begin(), fresh.end());
-            }
         }
     }
 
@@ -603,6 +687,7 @@ private:
 
     const JsonDoc& doc_;
     std::string file_, folder_;
+    SceneFolder scene_folder_;
     const BehaviourRegistry& reg_;
     const SceneFiles& files_;
     bool keep_locations_;
@@ -611,6 +696,13 @@ private:
     std::string node_path_;
     std::vector<Ref> refs_;
     std::map<std::string, TextureRef> textures_;
+    std::unordered_set<std::string> error_keys_;
+    // The expanded scene's size, counted before building, and the repeats left out for passing the cap.
+    std::uint64_t total_nodes_ = 0, total_bytes_ = 0;
+    std::string passed_; // the limit passed
+    Pointer crossed_;
+    std::string crossed_path_;
+    std::unordered_set<std::string> left_out_;
 };
 
 } // namespace

@@ -1,6 +1,10 @@
 // The scene loader: what it builds, and every fault reported with its place.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +135,16 @@ TEST(SceneLoader, ReportsEveryFaultWithItsLocationAndNode) {
          {"scene.json:1:74: .: files cannot be named here"}},
         {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"children\": [{\"name\": \"c{i}\", \"repeat\": {\"from\": 0, \"to\": 99999}}]}}",
          {"scene.json:1:94: .: \"repeat\" makes more than 10000 copies"}},
+        // Nested repeats multiply: the one that passes the node cap is left out, the rest is still checked.
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"children\": [{\"name\": \"a{i}\", \"repeat\": {\"from\": 1, \"to\": 10000}, "
+         "\"children\": [{\"name\": \"b{i}\", \"repeat\": {\"from\": 1, \"to\": 10000}}]}, {\"name\": \"c\", \"tag\": 1}]}}",
+         {"scene.json:1:160: a1/b1: \"repeat\" takes the scene past 100000 nodes",
+          "scene.json:1:210: c: expected a string, found a number"}},
+        // Passed by the plain children of the copies: the repeat around them is the one left out.
+        {"{\"format\": \"latchkey-scene-1\", \"root\": {\"name\": \"R\", \"children\": [{\"name\": \"a{i}\", \"repeat\": {\"from\": 1, \"to\": 10000}, "
+         "\"children\": [{\"name\": \"x\", \"children\": [{\"name\": \"y\"}, {\"name\": \"z\"}, {\"name\": \"w\"}, {\"name\": \"v\"}, "
+         "{\"name\": \"u\"}, {\"name\": \"t\"}, {\"name\": \"s\"}, {\"name\": \"r\"}, {\"name\": \"q\"}]}]}]}}",
+         {"scene.json:1:94: a1: \"repeat\" takes the scene past 100000 nodes"}},
     };
     for (auto& c : cases) {
         auto r = load(c.text);
@@ -139,6 +153,96 @@ TEST(SceneLoader, ReportsEveryFaultWithItsLocationAndNode) {
         for (auto& e : r.errors) got.push_back(e.format());
         EXPECT_EQ(got, c.expected) << c.text;
     }
+}
+
+// Without any repeat the file itself is too large a tree; with one, the copies' text can be.
+TEST(SceneLoader, ScenesPastTheSizeCapsAreRefused) {
+    std::string children = R"({"name": "n"})";
+    for (int i = 0; i < 16; ++i) children = children + "," + children;
+    // 2^16 leaves under each of two folders: past 100000 in the second.
+    std::string text = scene(R"({"name": "R", "children": [{"name": "A", "children": [)" + children +
+                             R"(]}, {"name": "B", "children": [)" + children + "]}]}");
+    auto r = load(text);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].node_path, "B/n");
+    EXPECT_EQ(r.errors[0].message, "the scene has more than 100000 nodes");
+    EXPECT_FALSE(r.scene);
+
+    // Few nodes, but each copy carries 7 KB: 10000 of them pass 64 MiB.
+    text = scene(R"({"name": "R", "children": [{"name": "c{i}", "repeat": {"from": 1, "to": 10000}, "tag": ")" +
+                 std::string(7000, 't') + R"("}, {"name": "d", "tag": 1}]})");
+    r = load(text);
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0].format(), "scene.json:1:94: c1: \"repeat\" takes the scene past 64 MiB of node data");
+    EXPECT_EQ(r.errors[1].node_path, "d"); // the rest is still checked
+}
+
+// Errors of repeated copies are told once, and finding the new ones costs
+// the same for every copy: 8 times the copies takes about 8 times as long.
+TEST(SceneLoader, RepeatErrorsAreDeduplicatedInLinearTime) {
+    auto faulty = [](int copies) {
+        return scene(R"({"name": "R", "children": [{"name": "c{i}", "repeat": {"from": 1, "to": )" +
+                     std::to_string(copies) + R"(}, "positon": 1, "behaviours": [{"type": "T{i}"}]}]})");
+    };
+    auto best_time = [&](int copies) {
+        std::string text = faulty(copies);
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            auto r = load(text);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            // One unknown key for all, one unknown type per copy.
+            EXPECT_EQ(r.errors.size(), static_cast<size_t>(copies) + 1);
+        }
+        return best;
+    };
+    double small = best_time(1000), large = best_time(8000);
+    EXPECT_LT(large / small, 24.0) << small << " s for 1000 copies, " << large << " s for 8000";
+}
+
+TEST(SceneLoader, FilesMustStayInsideTheSceneFolderAfterLinks) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / "latchkey-loader-links";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scene");
+    fs::create_directories(dir / "outside");
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                 0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+    for (fs::path p : {dir / "scene" / "pic.png", dir / "outside" / "pic.png", dir / "outside" / "a.ogg"})
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    fs::create_symlink("pic.png", dir / "scene" / "alias.png");
+    fs::create_symlink(".", dir / "scene" / "same");
+    fs::create_symlink(dir / "outside" / "pic.png", dir / "scene" / "out.png");
+    fs::create_symlink(dir / "outside" / "a.ogg", dir / "scene" / "out.ogg");
+    fs::create_symlink(dir / "outside", dir / "scene" / "dirlink");
+    fs::create_symlink("/etc/passwd", dir / "scene" / "passwd");
+    ASSERT_EQ(::mkfifo((dir / "scene" / "pipe.png").c_str(), 0600), 0);
+    // The scene folder itself reached through a link.
+    fs::create_symlink(dir / "scene", dir / "linked");
+    struct Case {
+        const char* component;
+        std::string folder;
+        std::string error; // "" when the file is fine
+    } cases[] = {
+        {R"("sprite": {"image": "alias.png"})", "scene", ""},
+        {R"("sprite": {"image": "same/same/pic.png"})", "scene", ""},
+        {R"("sprite": {"image": "alias.png"})", "linked", ""},
+        {R"("sprite": {"image": "out.png"})", "scene", "file path leads out of the scene folder through a link: \"out.png\""},
+        {R"("sprite": {"image": "dirlink/pic.png"})", "scene",
+         "file path leads out of the scene folder through a link: \"dirlink/pic.png\""},
+        {R"("sound": {"clip": "out.ogg"})", "scene", "file path leads out of the scene folder through a link: \"out.ogg\""},
+        {R"("text": {"font": "passwd"})", "scene", "file path leads out of the scene folder through a link: \"passwd\""},
+        {R"("sprite": {"image": "pic.png\u0000.txt"})", "scene", "file path holds a NUL character: \"pic.png\\u0000.txt\""},
+        {R"("sprite": {"image": "pipe.png"})", "scene", "\"pipe.png\" is not a regular file"},
+    };
+    for (auto& c : cases) {
+        auto r = load(scene(std::string(R"({"name": "R", )") + c.component + "}"), (dir / c.folder).string());
+        std::vector<std::string> got;
+        for (auto& e : r.errors) got.push_back(e.message);
+        EXPECT_EQ(got, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+            << c.component << " in " << c.folder;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SceneLoader, PathsMayNotLeaveTheSceneFolder) {

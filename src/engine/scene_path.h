@@ -1,0 +1,24 @@
+#pragma once
+// The one check every file a scene names goes through (pictures, sounds,
+// fonts, file settings): a relative path without "..", without NUL, that
+// still lies inside the scene folder once links are resolved. A link inside
+// the folder that points inside it is fine; one that points out is not.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace lk {
+
+class SceneFolder {
+public:
+    explicit SceneFolder(std::string folder) : folder_(std::move(folder)) {}
+
+    // The path to open for `rel`, or "" with `error` set.
+    std::string file(const std::string& rel, std::string& error) const;
+
+private:
+    std::string folder_;
+    mutable std::optional<std::filesystem::path> real_; // resolved once, on first use
+};
+
+} // namespace lk
