@@ -19,6 +19,10 @@ arrive while the module compiles. A wrong guess costs a fetch, nothing else.
 Art sources (art-src/) and shell scripts stay out, as before. Files in
 SITE/scenes/ that no scene has any more are removed, so the site holds
 exactly what the list names.
+
+A link that leads out of its scene folder (a file or a folder), and anything
+that is no regular file, is refused: nothing is copied from it, and the
+script names it and exits with 1. Links that stay inside are followed.
 """
 import html
 import json
@@ -46,14 +50,39 @@ def png_size(path):
     return [width, height]
 
 
-def scene_files(folder):
-    for root, dirs, files in os.walk(folder):
-        dirs[:] = sorted(d for d in dirs if d != 'art-src')
+def within(path, top):
+    return path.startswith(top.rstrip(os.sep) + os.sep)
+
+
+def scene_files(folder, refused):
+    """The files to stage, as (path in the scene, full path); what may not be staged goes to `refused`."""
+    top = os.path.realpath(folder)
+    for root, dirs, files in os.walk(folder, followlinks=True):
+        # The real folders from the scene's top down to here: a link back to one of them is a loop.
+        rel_root = os.path.relpath(root, folder)
+        parts = [] if rel_root == os.curdir else rel_root.split(os.sep)
+        above = {os.path.realpath(os.path.join(folder, *parts[:n])) for n in range(len(parts) + 1)}
+        kept = []
+        for d in sorted(dirs):
+            full = os.path.join(root, d)
+            real = os.path.realpath(full)
+            if d == 'art-src' or real in above:
+                continue
+            if not within(real, top):
+                refused.append((full, 'a link out of the scene folder'))
+                continue
+            kept.append(d)
+        dirs[:] = kept
         for name in sorted(files):
             if name.endswith('.sh'):
                 continue
             full = os.path.join(root, name)
-            yield os.path.relpath(full, folder).replace(os.sep, '/'), full
+            if not within(os.path.realpath(full), top):
+                refused.append((full, 'a link out of the scene folder'))
+            elif not os.path.isfile(full):
+                refused.append((full, 'not a regular file'))
+            else:
+                yield os.path.relpath(full, folder).replace(os.sep, '/'), full
 
 
 def title_files(scene_json, limit=12):
@@ -117,6 +146,7 @@ def main(argv):
     shutil.rmtree(boot, ignore_errors=True)
     listing = {}
     served = set()
+    refused = []
     for folder in folders:
         name = os.path.basename(os.path.normpath(folder))
         if name in listing:
@@ -128,7 +158,7 @@ def main(argv):
                     preloads = (name, title_files(json.load(f)))
             except (OSError, ValueError):
                 preloads = (name, [])  # the game reports a broken scene itself
-        for rel, full in scene_files(folder):
+        for rel, full in scene_files(folder, refused):
             if os.path.splitext(rel)[1].lower() in MEDIA:
                 dst = os.path.join(site, 'scenes', name, rel)
                 copy_if_changed(full, dst)
@@ -139,6 +169,10 @@ def main(argv):
                 dst = os.path.join(boot, 'scenes', name, rel)
                 os.makedirs(os.path.dirname(dst), exist_ok=True)
                 shutil.copy2(full, dst)
+    if refused:
+        for path, why in refused:
+            sys.stderr.write('stage_scenes.py: %s: %s\n' % (path, why))
+        return 1
     os.makedirs(boot, exist_ok=True)
     with open(os.path.join(boot, 'scene-files.json'), 'w') as f:
         json.dump(listing, f, separators=(',', ':'), sort_keys=True)
