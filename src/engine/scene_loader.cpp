@@ -194,6 +194,12 @@ private:
             return nullptr;
         }
         if (!size) { error("\"" + rel + "\" is not a PNG image"); return nullptr; }
+        if (!image_size_allowed(*size)) {
+            error("\"" + rel + "\" is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+                  " pixels; a picture may have at most " + std::to_string(kMaxImagePixels) + " pixels and " +
+                  std::to_string(kMaxImageSide) + " on a side");
+            return nullptr;
+        }
         auto t = std::make_shared<Texture>();
         t->width = size->width;
         t->height = size->height;

@@ -53,7 +53,10 @@ void HeadlessHttp::get_image(const std::string& url,
     HttpResponse response = take_answer(url);
     TextureRef image;
     if (response.error.empty()) {
-        if (auto size = png_size(response.body)) {
+        auto size = png_size(response.body);
+        if (size && !image_size_allowed(*size)) {
+            response.error = "picture too large: " + url;
+        } else if (size) {
             image = std::make_shared<Texture>();
             image->width = size->width;
             image->height = size->height;

@@ -26,4 +26,9 @@ std::optional<ImageSize> png_size(std::string_view bytes) {
     return ImageSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
+bool image_size_allowed(ImageSize size) {
+    return size.width > 0 && size.height > 0 && size.width <= kMaxImageSide && size.height <= kMaxImageSide &&
+           static_cast<long long>(size.width) * size.height <= kMaxImagePixels;
+}
+
 } // namespace lk

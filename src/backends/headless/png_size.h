@@ -12,4 +12,11 @@ struct ImageSize {
 // Width and height from a PNG's signature and IHDR chunk; no pixels are decoded.
 std::optional<ImageSize> png_size(std::string_view bytes);
 
+// The largest picture the game decodes: a small PNG file can claim a size
+// whose pixels take gigabytes, so sizes are checked from the header first.
+constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 4096LL * 4096LL;
+
+bool image_size_allowed(ImageSize size);
+
 } // namespace lk

@@ -89,6 +89,11 @@ TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngHeader) {
         {"", 200, 0},
         {png_header(0, 10), 200, 0},
         {png_header(0x80000000u, 1), 200, 0},
+        // Sizes past the picture limit are refused before any pixel is decoded.
+        {png_header(16384, 200), 200, 16384},
+        {png_header(16385, 200), 200, 0},
+        {png_header(10000, 2000), 200, 0},
+        {png_header(20000, 20000), 200, 0},
         {header, 500, 0},
     };
     int index = 0;
