@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include "backends/desktop/scene_renderer.h"
+#include "backends/headless/png_size.h"
 #include "platform/services/web_address.h"
 
 namespace lk {
@@ -35,11 +36,23 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return *t->stopping ? 1 : 0; // non-zero aborts the transfer
 }
 
-TextureRef decode_image(const std::string& bytes, const std::string& url) {
+} // namespace
+
+// A small answer can claim a picture of gigabytes: the decoder would allocate
+// them from the header before finding the data missing.
+TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error) {
+    auto size = png_size(bytes);
+    if (!size) { error = "not a PNG image"; return nullptr; }
+    if (!image_size_allowed(*size)) { error = "picture too large"; return nullptr; }
+    error = "not an image";
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!loaded) return nullptr;
+    if (loaded->w != size->width || loaded->h != size->height) {
+        SDL_FreeSurface(loaded);
+        return nullptr;
+    }
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!s) return nullptr;
@@ -55,8 +68,6 @@ TextureRef decode_image(const std::string& bytes, const std::string& url) {
     SDL_FreeSurface(s);
     return tex;
 }
-
-} // namespace
 
 DesktopHttp::DesktopHttp(CompletionQueue& completions) : completions_(completions) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -110,8 +121,9 @@ void DesktopHttp::run() {
         HttpResponse r = fetch(job.url);
         TextureRef tex;
         if (job.image && r.error.empty()) {
-            tex = decode_image(r.body, job.url);
-            if (!tex) r.error = "not an image";
+            std::string error;
+            tex = decode_downloaded_image(r.body, job.url, error);
+            if (!tex) r.error = error;
         }
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) return;

@@ -14,6 +14,11 @@
 
 namespace lk {
 
+// A downloaded picture decoded: PNG only, its size read from the header and
+// checked against the picture limit before any pixel is decoded. Null with
+// the reason in `error` when refused.
+TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error);
+
 class DesktopHttp : public Http {
 public:
     explicit DesktopHttp(CompletionQueue& completions);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <unordered_set>
 
 #include <SDL_image.h>
 
+#include "backends/headless/png_size.h"
 #include "platform/world.h"
 
 namespace lk {
@@ -57,7 +59,18 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
     if (tex.source.empty()) return nullptr;
     std::filesystem::path p(tex.source);
     if (p.is_relative() && !folder.empty()) p = std::filesystem::path(folder) / p;
-    SDL_Surface* loaded = IMG_Load(p.string().c_str());
+    // The file may have changed since the scene was checked: its header is
+    // checked again before the decoder allocates what it claims.
+    SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb");
+    if (!rw) return nullptr;
+    char head[64];
+    size_t got = SDL_RWread(rw, head, 1, sizeof head);
+    auto size = png_size(std::string_view(head, got));
+    if (!size || !image_size_allowed(*size) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
     if (!loaded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
