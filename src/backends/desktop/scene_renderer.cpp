@@ -87,6 +87,19 @@ bool same_item(const DrawItem& a, const DrawItem& b) {
            a.text == b.text && a.font == b.font && a.align == b.align;
 }
 
+// Huge scales put pictures billions of pixels away: positions are clamped
+// where they become integers. Far outside any target, so what shows is the same.
+int bound_pixel(double v) {
+    constexpr double kFar = 1 << 29;
+    return v > -kFar ? (v < kFar ? static_cast<int>(v) : static_cast<int>(kFar)) : -static_cast<int>(kFar);
+}
+
+// A resampled picture's size or offset in its own pixels.
+long long clamp_pixels(double v) {
+    constexpr double kMost = 1e15;
+    return v > 0 ? static_cast<long long>(std::min(v, kMost)) : 0;
+}
+
 bool same_rect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 bool same_camera(const Camera& a, const Camera& b) {
@@ -213,25 +226,18 @@ SceneRenderer::ScaledMap::iterator SceneRenderer::drop_scaled(ScaledMap::iterato
     return scaled_.erase(it);
 }
 
-// A software renderer clipping a scaled copy moves where it samples the
-// picture, so a frame redrawn in parts would not match itself. Copies made
-// at the drawn size and then drawn pixel for pixel look the same however
-// they are clipped, and are faster to draw frame after frame.
-SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, int w, int h) {
-    auto key = std::make_tuple(tex, generation, w, h);
-    if (auto it = scaled_.find(key); it != scaled_.end()) {
-        it->second.last_used = frame_;
-        return it->second.texture;
-    }
-    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-    SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!copy) return nullptr;
-    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+namespace {
+
+// Draws `src` of `tex` into `target` unmodulated and unblended, runs `after`
+// while `target` is still drawn into, then puts the renderer and the texture
+// back as they were.
+bool render_into(SDL_Renderer* renderer, SDL_Texture* target, SDL_Texture* tex, const SDL_Rect* src,
+                 const std::function<bool()>& after = {}) {
+    SDL_Texture* was = SDL_GetRenderTarget(renderer);
     SDL_Rect viewport, clip;
-    SDL_RenderGetViewport(renderer_, &viewport);
-    bool clipped = SDL_RenderIsClipEnabled(renderer_);
-    SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_RenderGetViewport(renderer, &viewport);
+    bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &clip);
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureColorMod(tex, &r, &g, &b);
@@ -240,19 +246,110 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, i
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-    bool ok = SDL_SetRenderTarget(renderer_, copy) == 0 && SDL_RenderCopy(renderer_, tex, nullptr, nullptr) == 0;
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_RenderSetViewport(renderer_, &viewport);
-    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    bool ok = SDL_SetRenderTarget(renderer, target) == 0 && SDL_RenderCopy(renderer, tex, src, nullptr) == 0 &&
+              (!after || after());
+    SDL_SetRenderTarget(renderer, was);
+    SDL_RenderSetViewport(renderer, &viewport);
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
     SDL_SetTextureColorMod(tex, r, g, b);
     SDL_SetTextureAlphaMod(tex, a);
     SDL_SetTextureBlendMode(tex, mode);
-    if (!ok) {
-        SDL_DestroyTexture(copy);
-        return nullptr;
+    return ok;
+}
+
+// Where a stretch of `src` pixels to `dst` samples destination pixels `from`
+// on: a source index and the weight (of 128) of the one after it. Up to what
+// SDL's software stretch takes, this is its 16.16 fixed-point arithmetic, so a
+// part resampled here is the very part of a whole copy SDL resampled.
+struct Tap {
+    int index = 0;
+    int frac = 0;
+};
+
+std::vector<Tap> taps(int src, long long dst, long long from, int count, bool linear) {
+    std::vector<Tap> out(static_cast<size_t>(count));
+    if (dst <= 65535) {
+        if (!linear) {
+            std::uint64_t inc = (static_cast<std::uint64_t>(src) << 16) / static_cast<std::uint64_t>(dst);
+            std::uint64_t pos = inc / 2 + static_cast<std::uint64_t>(from) * inc;
+            for (Tap& t : out) {
+                t.index = std::min(static_cast<int>(pos >> 16), src - 1);
+                pos += inc;
+            }
+            return out;
+        }
+        // Pixel centres at (i + 0.5) * step - 0.5; the edges repeat the outer pixels.
+        long long step = (static_cast<long long>(src) << 16) / dst;
+        long long fp = ((step * 32768 + 32768) >> 16) - 32768 + from * step;
+        for (Tap& t : out) {
+            if (fp >= 0 && (fp >> 16) <= src - 2) {
+                t = {static_cast<int>(fp >> 16), static_cast<int>((fp >> 9) & 127)};
+            } else {
+                t.index = fp < 0 ? 0 : src - 1;
+            }
+            fp += step;
+        }
+        return out;
     }
+    // Larger than SDL stretches at all: the same sampling in floating point.
+    double ratio = static_cast<double>(src) / static_cast<double>(dst);
+    for (int i = 0; i < count; ++i) {
+        double at = (static_cast<double>(from + i) + 0.5) * ratio;
+        Tap& t = out[static_cast<size_t>(i)];
+        if (!linear) {
+            t.index = std::clamp(static_cast<int>(at), 0, src - 1);
+        } else if (at -= 0.5; at > 0 && at < src - 1) {
+            t.index = static_cast<int>(at);
+            t.frac = std::min(127, static_cast<int>((at - t.index) * 128));
+        } else {
+            t.index = at > 0 ? src - 1 : 0;
+        }
+    }
+    return out;
+}
+
+// One channel of four in each 32-bit pixel, as SDL's SIMD stretch weighs
+// them: vertical sums kept whole, one rounding down at the end.
+Uint32 blend(const Uint32* a, const Uint32* b, int x, int fw, int fh) {
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto at = [shift](const Uint32* row, int i) { return static_cast<int>((row[i] >> shift) & 0xff); };
+        int left = (128 - fh) * at(a, x) + fh * at(b, x);
+        int right = fw ? (128 - fh) * at(a, x + 1) + fh * at(b, x + 1) : 0;
+        out |= static_cast<Uint32>(((128 - fw) * left + fw * right) >> 14) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+// A software renderer clipping a scaled copy moves where it samples the
+// picture, so a frame redrawn in parts would not match itself. Copies made
+// at the drawn size and then drawn pixel for pixel look the same however
+// they are clipped, and are faster to draw frame after frame. A copy much
+// larger than the view (a picture zoomed far in) is made of its seen part only.
+SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, long long w, long long h,
+                                   const Part& part) {
+    auto key = std::make_tuple(tex, generation, w, h, part.x, part.y, part.w, part.h);
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.last_used = frame_;
+        return it->second.texture;
+    }
+    SDL_Texture* copy = nullptr;
+    if (part.x == 0 && part.y == 0 && part.w == w && part.h == h) {
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+        copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
+        if (copy && !render_into(renderer_, copy, tex, nullptr)) {
+            SDL_DestroyTexture(copy);
+            copy = nullptr;
+        }
+    } else {
+        copy = resample_part(tex, w, h, part);
+    }
+    if (!copy) return nullptr;
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    ScaledEntry e{copy, frame_, static_cast<size_t>(w) * static_cast<size_t>(h) * 4};
+    ScaledEntry e{copy, frame_, static_cast<size_t>(part.w) * static_cast<size_t>(part.h) * 4};
     scaled_bytes_ += e.bytes;
     scaled_[key] = e;
     // Over budget (a picture zooming through many sizes), the longest unused go first.
@@ -263,6 +360,49 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, i
                 oldest = it;
         if (oldest == scaled_.end()) break;
         drop_scaled(oldest);
+    }
+    return copy;
+}
+
+// Reads back only the source pixels the part samples, then weighs them as
+// SDL's stretch of the whole would.
+SDL_Texture* SceneRenderer::resample_part(SDL_Texture* tex, long long w, long long h, const Part& part) {
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, &format, nullptr, &tw, &th) != 0 || SDL_BYTESPERPIXEL(format) != 4 || tw < 1 || th < 1)
+        return nullptr;
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(tex, &mode);
+    bool linear = mode != SDL_ScaleModeNearest;
+    std::vector<Tap> cols = taps(tw, w, part.x, part.w, linear), rows = taps(th, h, part.y, part.h, linear);
+    auto span = [](const std::vector<Tap>& ts) {
+        int lo = ts.front().index, hi = ts.back().index + (ts.back().frac ? 1 : 0);
+        for (const Tap& t : ts) lo = std::min(lo, t.index), hi = std::max(hi, t.index + (t.frac ? 1 : 0));
+        return std::make_pair(lo, hi);
+    };
+    auto [c0, c1] = span(cols);
+    auto [r0, r1] = span(rows);
+    SDL_Rect src{c0, r0, c1 - c0 + 1, r1 - r0 + 1};
+    std::vector<Uint32> in(static_cast<size_t>(src.w) * static_cast<size_t>(src.h));
+    SDL_Texture* read = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    if (!read) return nullptr;
+    bool ok = render_into(renderer_, read, tex, &src, [&] {
+        return SDL_RenderReadPixels(renderer_, nullptr, format, in.data(), src.w * 4) == 0;
+    });
+    SDL_DestroyTexture(read);
+    if (!ok) return nullptr;
+    for (Tap& t : cols) t.index -= c0;
+    std::vector<Uint32> out(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+    Uint32* o = out.data();
+    for (const Tap& ty : rows) {
+        const Uint32* a = in.data() + static_cast<size_t>(ty.index - r0) * static_cast<size_t>(src.w);
+        const Uint32* b = ty.frac ? a + src.w : a;
+        for (const Tap& tx : cols) *o++ = linear ? blend(a, b, tx.index, tx.frac, ty.frac) : a[tx.index];
+    }
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
+    if (copy && SDL_UpdateTexture(copy, nullptr, out.data(), part.w * 4) != 0) {
+        SDL_DestroyTexture(copy);
+        copy = nullptr;
     }
     return copy;
 }
@@ -381,18 +521,39 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
                 dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
                 dst.w = static_cast<float>(tw);
                 dst.h = static_cast<float>(th);
-            } else if (software_) {
+            }
+            p.flip = static_cast<SDL_RendererFlip>((v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
+                                                   (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0));
+            if (software_ && (dst.w != static_cast<float>(tw) || dst.h != static_cast<float>(th))) {
                 float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
                 dst.x = std::round(dst.x);
                 dst.y = std::round(dst.y);
                 dst.w = x_end - dst.x;
                 dst.h = y_end - dst.y;
-                if (dst.w < 1 || dst.h < 1) return p;
+                if (!(dst.w >= 1 && dst.h >= 1)) return p;
                 std::uint64_t generation = item.texture ? item.texture->generation : 0;
-                if (SDL_Texture* copy = scaled(tex, generation, static_cast<int>(dst.w), static_cast<int>(dst.h))) p.texture = copy;
+                // Past a few times the view's pixels, only the part on the view is resampled.
+                double whole = static_cast<double>(dst.w) * static_cast<double>(dst.h);
+                if (dst.w <= 65535 && dst.h <= 65535 && whole <= 4.0 * static_cast<double>(area.w) * area.h) {
+                    int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+                    if (SDL_Texture* copy = scaled(tex, generation, w, h, Part{0, 0, w, h})) p.texture = copy;
+                } else {
+                    double left = dst.x, top = dst.y, right = left + dst.w, bottom = top + dst.h;
+                    double sx0 = std::max<double>(left, area.x), sx1 = std::min<double>(right, area.x + area.w);
+                    double sy0 = std::max<double>(top, area.y), sy1 = std::min<double>(bottom, area.y + area.h);
+                    if (!(sx1 > sx0 && sy1 > sy0)) return p;
+                    // In the copy's own pixels, which a flip mirrors.
+                    double from_x = p.flip & SDL_FLIP_HORIZONTAL ? right - sx1 : sx0 - left;
+                    double from_y = p.flip & SDL_FLIP_VERTICAL ? bottom - sy1 : sy0 - top;
+                    Part part{clamp_pixels(from_x), clamp_pixels(from_y), static_cast<int>(sx1 - sx0),
+                              static_cast<int>(sy1 - sy0)};
+                    SDL_Texture* copy = scaled(tex, generation, clamp_pixels(dst.w), clamp_pixels(dst.h), part);
+                    if (!copy) return p;
+                    p.texture = copy;
+                    dst = {static_cast<float>(sx0), static_cast<float>(sy0), static_cast<float>(part.w),
+                           static_cast<float>(part.h)};
+                }
             }
-            p.flip = static_cast<SDL_RendererFlip>((v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
-                                                   (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0));
             // An opaque picture drawn at full alpha is a plain copy: no blending per
             // pixel. Screen captures are opaque: every frame is drawn over black.
             auto it = textures_.find(item.texture.get());
@@ -411,8 +572,8 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
     }
     p.shown = true;
     // A pixel of margin on each side for rounding and filtering.
-    int ix0 = static_cast<int>(std::floor(x0)) - 2, iy0 = static_cast<int>(std::floor(y0)) - 2;
-    p.bounds = {ix0, iy0, static_cast<int>(std::ceil(x1)) + 2 - ix0, static_cast<int>(std::ceil(y1)) + 2 - iy0};
+    int ix0 = bound_pixel(std::floor(x0)) - 2, iy0 = bound_pixel(std::floor(y0)) - 2;
+    p.bounds = {ix0, iy0, bound_pixel(std::ceil(x1)) + 2 - ix0, bound_pixel(std::ceil(y1)) + 2 - iy0};
     return p;
 }
 
@@ -467,10 +628,11 @@ std::vector<SceneRenderer::Placed> SceneRenderer::layout(const DrawList& list, c
             if (item.text.empty()) break;
             Vec2 sc = item.transform.scale();
             float sx = std::abs(sc.x) * px_per_unit, sy = std::abs(sc.y) * px_per_unit; // pixels per node unit
-            int px = static_cast<int>(std::lround(item.font_size * sy));
-            if (px < 1 || sx <= 0) break;
-            int wrap = item.size.x > 0 ? static_cast<int>(std::lround(item.size.x * sx)) : 0;
-            const TextEntry* t = text_texture(item, std::min(px, 1024), wrap);
+            float font_px = item.font_size * sy;
+            if (!(font_px >= 0.5f) || !(sx > 0)) break;
+            int px = static_cast<int>(std::lround(std::min(font_px, 1024.0f)));
+            int wrap = item.size.x > 0 ? static_cast<int>(std::lround(std::min(item.size.x * sx, 1e8f))) : 0;
+            const TextEntry* t = text_texture(item, px, wrap);
             if (!t) break;
             float tw = static_cast<float>(t->w) / sx, th = static_cast<float>(t->h) / sy;
             float bw = item.size.x;

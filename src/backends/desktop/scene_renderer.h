@@ -76,6 +76,8 @@ public:
     int preload(const std::vector<TextureRef>& textures);
     // Drops every uploaded texture, e.g. after the scene was reloaded.
     void clear_cache();
+    // Bytes of resampled pictures held now.
+    size_t resampled_bytes() const { return scaled_bytes_; }
 
 private:
     struct Uploaded {
@@ -108,7 +110,15 @@ private:
     // one that covers `only` whole; with none, `clear` fills `only` black first.
     void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only, bool clear);
     SDL_Texture* upload(const TextureRef& tex);
-    SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, int w, int h);
+    // A rectangle of a resampled picture, in its pixels.
+    struct Part {
+        long long x = 0, y = 0;
+        int w = 0, h = 0;
+    };
+    // `tex` resampled to w x h, or only `part` of that when the whole would
+    // be far larger than what is seen.
+    SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, long long w, long long h, const Part& part);
+    SDL_Texture* resample_part(SDL_Texture* tex, long long w, long long h, const Part& part);
     void destroy(SDL_Texture* tex);
     TTF_Font* font(const std::string& path, int px);
     const TextEntry* text_texture(const DrawItem& item, int px, int wrap_px);
@@ -132,7 +142,8 @@ private:
         std::uint64_t last_used = 0;
         size_t bytes = 0;
     };
-    using ScaledMap = std::map<std::tuple<SDL_Texture*, std::uint64_t, int, int>, ScaledEntry>;
+    using ScaledMap =
+        std::map<std::tuple<SDL_Texture*, std::uint64_t, long long, long long, long long, long long, int, int>, ScaledEntry>;
     ScaledMap::iterator drop_scaled(ScaledMap::iterator it);
     ScaledMap scaled_;
     size_t scaled_bytes_ = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <memory>
 #include <random>
 
@@ -202,6 +204,186 @@ TEST(SceneRendererChanges, WhatATargetShowsDoesNotKeepItsPicturesAlive) {
     std::weak_ptr<Texture> watched = capture;
     capture.reset();
     EXPECT_TRUE(watched.expired());
+}
+
+// --- Pictures scaled far past the view (software targets resample them once)
+
+// A target of any size, with a camera of one world unit a pixel, y up.
+struct SizedTarget {
+    SizedTarget(int w, int h) : w(w), h(h) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        scene = std::make_unique<SceneRenderer>(renderer, default_font_path());
+        camera.screen_w = w;
+        camera.screen_h = h;
+        camera.height = static_cast<float>(h);
+        camera.aspect = static_cast<float>(w) / static_cast<float>(h);
+    }
+    ~SizedTarget() {
+        scene.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    // Draws `picture` at w x h pixels with its top left corner at pixel (x, y).
+    void draw(const TextureRef& picture, double x, double y, double pw, double ph, bool mirrored = false) {
+        DrawList list;
+        DrawItem item;
+        item.texture = picture;
+        item.size = {1, 1};
+        item.color = {1, 1, 1, 1};
+        float cx = static_cast<float>(x + pw / 2 - w / 2.0), cy = static_cast<float>(h / 2.0 - (y + ph / 2));
+        item.transform = Affine::trs({cx, cy}, 0, {static_cast<float>(mirrored ? -pw : pw), static_cast<float>(ph)});
+        list.items.push_back(item);
+        FrameMemo shown;
+        scene->draw_changes(shown, std::move(list), camera, SDL_Rect{0, 0, w, h});
+    }
+    Uint32 at(int x, int y) const {
+        return *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4) &
+               0xffffff;
+    }
+    int w, h;
+    Camera camera;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+};
+
+// Textures take the scale mode of the hint when they are made.
+class ScaleQuality {
+public:
+    explicit ScaleQuality(const char* mode) {
+        const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+        if (was) was_ = was;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, mode);
+    }
+    ~ScaleQuality() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, was_.empty() ? nullptr : was_.c_str()); }
+
+private:
+    std::string was_;
+};
+
+TextureRef noise_picture(int w, int h, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto tex = std::make_shared<Texture>();
+    tex->width = w;
+    tex->height = h;
+    tex->rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (auto& byte : tex->rgba) byte = static_cast<std::uint8_t>(rng());
+    return tex;
+}
+
+TEST(SceneRendererScaled, APartOfAPictureScaledPastTheViewIsThatPartOfTheWholeCopy) {
+    MediaLibraries media;
+    struct Case {
+        int src_w, src_h; // the picture
+        int x, y;         // where its top left corner lands on the 400 x 240 view
+        bool mirrored;
+    };
+    // Drawn at 1000 x 700: over four times the view, so only the part on it is resampled.
+    const Case cases[] = {
+        {16, 12, 0, 0, false},      // its top left part
+        {16, 12, -300, -200, false},
+        {16, 12, -600, -460, false}, // its bottom right corner
+        {16, 12, 150, 100, false},   // the view's bottom right holds its top left part
+        {16, 12, -310, -150, true},
+        {1203, 901, -333, -251, false}, // shrunk
+        {7, 1, -100, -50, false},       // one row: every row is the edge
+    };
+    for (const char* mode : {"nearest", "linear"}) {
+        ScaleQuality quality(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(c.src_w) + "x" + std::to_string(c.src_h) + " at " +
+                         std::to_string(c.x) + "," + std::to_string(c.y) + (c.mirrored ? " mirrored" : ""));
+            TextureRef picture = noise_picture(c.src_w, c.src_h, static_cast<unsigned>(c.x * 7 + c.y));
+            // The whole copy, on a target that holds it.
+            SizedTarget whole(1000, 700);
+            whole.draw(picture, 0, 0, 1000, 700, c.mirrored);
+            SizedTarget view(400, 240);
+            view.draw(picture, c.x, c.y, 1000, 700, c.mirrored);
+            EXPECT_LE(view.scene->resampled_bytes(), 400u * 240u * 4u);
+            int wrong = 0;
+            for (int y = 0; y < view.h; ++y)
+                for (int x = 0; x < view.w; ++x) {
+                    int px = x - c.x, py = y - c.y;
+                    bool inside = px >= 0 && px < 1000 && py >= 0 && py < 700;
+                    Uint32 want = inside ? whole.at(px, py) : 0;
+                    if (view.at(x, y) != want && wrong++ == 0)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << view.at(x, y)
+                                      << ", the whole copy has " << want;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+TEST(SceneRendererScaled, APictureZoomedFarInIsResampledOnlyWhereSeen) {
+    MediaLibraries media;
+    // A 100 x 100 picture in four plain quarters, at scale 300 and 3000: its
+    // whole copy would take 3.6 GB and 360 GB.
+    auto picture = std::make_shared<Texture>();
+    picture->width = picture->height = 100;
+    picture->rgba.resize(100 * 100 * 4);
+    const Uint32 quarter[4] = {0x102030, 0x405060, 0x708090, 0xa0b0c0};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Uint32 c = quarter[(y >= 50) * 2 + (x >= 50)];
+            std::uint8_t* p = &picture->rgba[static_cast<size_t>(y * 100 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(c >> 16), p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(c), p[3] = 255;
+        }
+    for (const char* mode : {"nearest", "linear"})
+        for (double scale : {300.0, 3000.0})
+            for (int q = 0; q < 4; ++q) {
+                SCOPED_TRACE(std::string(mode) + " at scale " + std::to_string(scale) + ", quarter " + std::to_string(q));
+                ScaleQuality quality(mode);
+                SizedTarget view(400, 240);
+                double size = 100 * scale;
+                // The view on the middle of one quarter, which fills it.
+                double qx = (q % 2 ? 0.75 : 0.25) * size, qy = (q / 2 ? 0.75 : 0.25) * size;
+                view.draw(picture, 200 - qx, 120 - qy, size, size);
+                EXPECT_LE(view.scene->resampled_bytes(), 400u * 240u * 4u);
+                int wrong = 0;
+                for (int y = 0; y < view.h; ++y)
+                    for (int x = 0; x < view.w; ++x) wrong += view.at(x, y) != quarter[q];
+                EXPECT_EQ(wrong, 0);
+            }
+}
+
+TEST(SceneRendererScaled, HugeScalesAndSizesArePlacedWithoutOverflow) {
+    // Each is drawn, whole and in parts; the sanitizer build checks every
+    // conversion of a position to an integer.
+    MediaLibraries media;
+    TextureRef picture = noise_picture(8, 8, 3);
+    const float huge[] = {1e6f, 3e9f, 1e20f, 3e38f, std::numeric_limits<float>::infinity()};
+    for (float s : huge)
+        for (float turn : {0.0f, 30.0f}) {
+            SCOPED_TRACE(std::to_string(s) + " turned " + std::to_string(turn));
+            SizedTarget view(400, 240);
+            DrawList list;
+            DrawItem item;
+            item.color = {1, 1, 1, 1};
+            item.size = {1, 1};
+            item.transform = Affine::trs({0, 0}, turn, {s, s});
+            item.texture = picture;
+            list.items.push_back(item);
+            item.transform = Affine::trs({s, -s}, turn, {s, s / 3});
+            list.items.push_back(item);
+            item.texture.reset();
+            list.items.push_back(item);
+            item.kind = DrawItem::Text;
+            item.text = "Open";
+            item.font_size = 0.3f;
+            item.transform = Affine::trs({0, 0}, turn, {s, s});
+            list.items.push_back(item);
+            item.kind = DrawItem::Particle;
+            list.items.push_back(item);
+            FrameMemo shown;
+            view.scene->draw_changes(shown, list, view.camera, SDL_Rect{0, 0, 400, 240});
+            list.items[0].color.r = 0.5f;
+            view.scene->draw_changes(shown, list, view.camera, SDL_Rect{0, 0, 400, 240});
+            view.scene->draw(list, view.camera, SDL_Rect{0, 0, 400, 240});
+            EXPECT_LE(view.scene->resampled_bytes(), 3u * 400u * 240u * 4u);
+        }
 }
 
 } // namespace
