@@ -3,6 +3,7 @@
 // when the input was handled soundly and a reason when not. The fuzz targets
 // abort on a reason; the test suite replays the seed corpora through the same
 // checks, so every input kept here stays a regression test.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -72,15 +73,78 @@ struct FetchedRecord {
     }};
 };
 
+// nlohmann's reading of a body as GetArray judges it. A NUL byte or a leading
+// byte order mark make it no JSON (nlohmann stops at the one and skips the
+// other); a number beyond double range, which nlohmann refuses, reads as 0,
+// since GetArray checks the form of numbers and never their size.
+inline nlohmann::json reference_parse(std::string_view text) {
+    using json = nlohmann::json;
+    if (text.find('\0') != std::string_view::npos || text.starts_with("\xEF\xBB\xBF"))
+        return json::value_t::discarded;
+    struct FirstError : nlohmann::json_sax<json> {
+        int id = 0;
+        std::size_t end = 0;
+        std::string token;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t position, const std::string& last_token,
+                         const nlohmann::detail::exception& ex) override {
+            id = ex.id;
+            end = position;
+            token = last_token;
+            return false;
+        }
+    };
+    std::string body(text);
+    for (;;) {
+        FirstError sax;
+        if (json::sax_parse(body, &sax)) return json::parse(body, nullptr, /*allow_exceptions=*/false);
+        if (sax.id != 406 || sax.end < sax.token.size() ||
+            body.compare(sax.end - sax.token.size(), sax.token.size(), sax.token) != 0)
+            return json::value_t::discarded;
+        body.replace(sax.end - sax.token.size(), sax.token.size(), "0");
+    }
+}
+
+// Deepest nesting of arrays and objects in a valid JSON text.
+inline std::size_t nesting_depth(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // JsonHelper::GetArray accepts exactly the bodies that are, parsed on their
-// own without the wrapper, a bare array of objects whose known members are
-// strings, and copies those strings unchanged.
+// own without the wrapper, a bare array of at most kMaxRecords objects whose
+// known members are strings, nested at most kMaxDepth deep; and copies those
+// strings unchanged. Other members are ignored whatever they hold.
 inline std::string check_json_array(std::string_view text) {
     auto records = JsonHelper::GetArray<FetchedRecord>(text);
-    // nlohmann's parser stops at a NUL byte as at the end of the text; JSON
-    // text never holds a raw NUL, so such a body is not JSON at all.
-    nlohmann::json body = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    bool expected = text.find('\0') == std::string_view::npos && !body.is_discarded() && body.is_array();
+    nlohmann::json body = reference_parse(text);
+    bool expected = !body.is_discarded() && body.is_array() && body.size() <= JsonHelper::kMaxRecords &&
+                    nesting_depth(text) <= JsonHelper::kMaxDepth;
     if (expected)
         for (const auto& element : body) {
             if (!element.is_object()) {

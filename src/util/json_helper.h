@@ -1,54 +1,55 @@
 #pragma once
 // JsonHelper: reads a fetched body whose top level is a bare JSON array of
-// records with text members, by wrapping it as {"data":<body>}.
+// records with text members, as {"data":<body>} would read: the body must be
+// that one array on its own.
 //
 // A record type T lists its members with
 //   static constexpr std::array<std::pair<const char*, std::string T::*>, N> kFields
-// Members are matched by name; a missing member reads as empty text, other
-// members are ignored. Anything that is not an array of objects whose listed
-// members are strings is refused (nullopt): fetched text is never trusted.
+// Members are matched by name (the last of repeated names counts); a missing
+// member reads as empty text, other members are ignored whatever their value.
+// Anything that is not an array of objects whose listed members are strings
+// is refused (nullopt): fetched text is never trusted.
+//
+// The reader makes one pass over the text and keeps only the listed members,
+// so its time is linear in the body and its memory that of the records.
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace lk::JsonHelper {
 
+// Arrays and objects nested deeper than this (the list itself is level 1,
+// each record level 2) are refused as soon as they open.
+inline constexpr std::size_t kMaxDepth = 128;
+// A list of more records than this is refused at the first one too many.
+inline constexpr std::size_t kMaxRecords = 100000;
+
+namespace detail {
+// Reads `json` as a bare array of objects, calling `record` for each with one
+// text per entry of `keys`, in that order. False when the text is refused;
+// records already passed on are then to be dropped.
+bool read_records(std::string_view json, std::span<const std::string_view> keys,
+                  const std::function<void(std::span<std::string>)>& record);
+} // namespace detail
+
 template <class T>
 std::optional<std::vector<T>> GetArray(std::string_view json) {
-    // The parser takes a NUL byte for the end of the text, so `[...]}\0`
-    // would pass as the whole wrapper; valid JSON never holds a raw NUL.
-    if (json.find('\0') != std::string_view::npos) return std::nullopt;
-    std::string wrapped;
-    wrapped.reserve(json.size() + 9);
-    wrapped.append("{\"data\":").append(json).append("}");
-    // A body such as `[],"data":[...]` would turn the wrapper into an object
-    // with two "data" keys, the last one winning: count the wrapper's keys so
-    // only a body that is one value on its own gets through.
-    int wrapper_keys = 0;
-    auto count_keys = [&wrapper_keys](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (depth == 1 && event == nlohmann::json::parse_event_t::key) ++wrapper_keys;
-        return true;
-    };
-    nlohmann::json doc = nlohmann::json::parse(wrapped, count_keys, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object() || wrapper_keys != 1) return std::nullopt;
-    auto data = doc.find("data");
-    if (data == doc.end() || !data->is_array()) return std::nullopt;
+    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(T::kFields)>>;
+    std::array<std::string_view, n> keys;
+    for (std::size_t i = 0; i < n; ++i) keys[i] = T::kFields[i].first;
     std::vector<T> out;
-    out.reserve(data->size());
-    for (const auto& element : *data) {
-        if (!element.is_object()) return std::nullopt;
+    bool ok = detail::read_records(json, keys, [&out](std::span<std::string> values) {
         T record{};
-        for (const auto& [key, member] : T::kFields) {
-            auto it = element.find(key);
-            if (it == element.end()) continue;
-            if (!it->is_string()) return std::nullopt;
-            record.*member = it->template get<std::string>();
-        }
+        for (std::size_t i = 0; i < n; ++i) record.*(T::kFields[i].second) = std::move(values[i]);
         out.push_back(std::move(record));
-    }
+    });
+    if (!ok) return std::nullopt;
     return out;
 }
 

@@ -179,6 +179,9 @@ TEST_F(WebAds, AnsweredFetchLogsWhichNetworkThePortalGets) {
         {controller("", "", "games.example.com", "", "gd_websites"), "apply_run_adinplay_ad", false},
         {controller("", "", "", "", "gd_websites"), nullptr, true},
         {controller("", "", "", "", "cpm_websites"), nullptr, false},
+        // Members the game does not read are skipped whatever they hold.
+        {R"([{"version":1e999,"gd_websites":"games.example.com","meta":{"tags":[-1E400,null]}}])",
+         "apply_run_gd_ad", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
