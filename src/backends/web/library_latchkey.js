@@ -579,8 +579,15 @@ var LibraryLatchkey = {
     }
   },
 
+  // window.open throws on an address the page's parser refuses, and a page
+  // may replace it; either must not unwind through the game's frame.
   lkjs_open_url: function(url) {
-    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    var u = UTF8ToString(url);
+    try {
+      window.open(u, '_blank', 'noopener,noreferrer');
+    } catch (err) {
+      console.error('latchkey: the page could not open ' + JSON.stringify(u) + ': ' + err);
+    }
   },
 
   lkjs_log: function(level, text) {

@@ -205,6 +205,15 @@ if (typeof document !== 'undefined') {
   Module['httpInFlight'] = function() {
     return Module['_lk_test_http_in_flight'] ? Module['_lk_test_http_in_flight']() : 0;
   };
+  // Test builds: the game opens `address` in its next frame, as its links do;
+  // and the fixed frames it has stepped so far.
+  Module['openAddress'] = function(address) {
+    if (!Module['_lk_test_open_url'] || !ready('openAddress')) return;
+    withString(String(address), function(p) { Module['_lk_test_open_url'](p); });
+  };
+  Module['frames'] = function() {
+    return Module['_lk_test_frames'] ? Module['_lk_test_frames']() : -1;
+  };
   Module['classField'] = function(cls, field) {
     if (!Module['_lk_class_field']) return null;
     return JSON.parse(withString(String(cls), function(c) {

@@ -1,6 +1,7 @@
 // Probes for the browser tests, linked only into the test build: where a
 // node sits on the canvas (so a test can click it with real pointer events),
-// the value of a class-wide field, and stepping the game frame by frame.
+// the value of a class-wide field, stepping the game frame by frame, and
+// opening an address as the game's links do.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/web/web_game.h"
+#include "platform/completion_queue.h"
 #include "platform/components.h"
 #include "platform/registry.h"
+#include "platform/services/url_opener.h"
 
 namespace lk {
 WebGame* web_game();
@@ -96,6 +99,22 @@ EMSCRIPTEN_KEEPALIVE double lk_test_step(int n) {
     if (!game) return -1;
     game->set_manual(true);
     return static_cast<double>(game->step(std::max(0, n), true));
+}
+
+// Opens `url` through the game's address opener in its next frame, where
+// the game's own links open it: from inside the page's main loop.
+EMSCRIPTEN_KEEPALIVE void lk_test_open_url(const char* url) {
+    lk::WebGame* game = lk::web_game();
+    if (!game || !url) return;
+    lk::Platform& p = game->world().platform();
+    if (!p.completions || !p.url_opener) return;
+    p.completions->post([opener = p.url_opener, address = std::string(url)] { opener->open_url(address); });
+}
+
+// The fixed frames the game has stepped so far.
+EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
+    lk::WebGame* game = lk::web_game();
+    return game ? static_cast<double>(game->frames_stepped()) : -1;
 }
 
 // Fetches the game started whose answers have not come back yet.
