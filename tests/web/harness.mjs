@@ -22,8 +22,10 @@ export async function launch() {
   const browser = await chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
-    // Root in a container has no user namespaces for the sandbox.
-    args: ['--no-sandbox', '--mute-audio'],
+    // Root in a container has no user namespaces for the sandbox. No host
+    // name resolves but loopback's (both names, for two origins): a request
+    // the test does not answer itself never leaves the machine.
+    args: ['--no-sandbox', '--mute-audio', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'],
   });
   return {
     url: server.url,
