@@ -115,7 +115,8 @@ async function main() {
     const browser = await chromium.launch({
       executablePath: process.env.LK_CHROMIUM || '/usr/bin/chromium',
       headless: true,
-      args: ['--no-sandbox', '--mute-audio'],
+      // Only this machine's names resolve, so nothing the pages ask for leaves it.
+      args: ['--no-sandbox', '--mute-audio', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'],
     });
     const times = { latchkey: [], phaser: [] };
     const phases = {};
