@@ -10,7 +10,7 @@ secs=${2:-20}
 cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-targets=(save_reader scene_loader json_array web_address)
+targets=(save_reader scene_loader scene_run json_array web_address)
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
