@@ -26,6 +26,20 @@ var LibraryLatchkey = {
     early: null,         // path -> a title picture the page preloaded (pre.js: its bitmap, once decoded)
     maxBody: 16 * 1024 * 1024,
     timeoutMs: 30000,
+    // The game's picture limit (png_size.h): a small answer can claim a
+    // picture whose pixels take gigabytes, so its header is read first.
+    maxImageSide: 16384,
+    maxImagePixels: 4096 * 4096,
+
+    // [width, height] from a PNG's signature and IHDR chunk, or null.
+    pngSize: function(body) {
+      var head = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52];
+      if (body.byteLength < 24) return null;
+      var b = new Uint8Array(body, 0, 24);
+      for (var i = 0; i < head.length; i++) if (b[i] !== head[i]) return null;
+      var v = new DataView(body, 16, 8), w = v.getUint32(0), h = v.getUint32(4);
+      return w > 0 && h > 0 ? [w, h] : null;
+    },
 
     init: function() {
       if (LK.ctx) return;
@@ -538,7 +552,18 @@ var LibraryLatchkey = {
           if (body.byteLength > LK.maxBody) throw new Error('the answer is larger than 16 MB');
           if (!image) { LK.httpDone(id, status, false, '', body, 0, 0, 0); return; }
           if (status < 200 || status > 299) { LK.httpDone(id, status, false, 'HTTP ' + status, null, 0, 0, 0); return; }
-          return createImageBitmap(new Blob([body])).then(function(bitmap) {
+          var size = LK.pngSize(body);
+          if (!size) { LK.httpDone(id, status, false, 'the answer is not a PNG image', null, 0, 0, 0); return; }
+          if (size[0] > LK.maxImageSide || size[1] > LK.maxImageSide || size[0] * size[1] > LK.maxImagePixels) {
+            LK.httpDone(id, status, false, 'the picture is too large', null, 0, 0, 0);
+            return;
+          }
+          return createImageBitmap(new Blob([body], { type: 'image/png' })).then(function(bitmap) {
+            if (bitmap.width !== size[0] || bitmap.height !== size[1]) {
+              bitmap.close();
+              LK.httpDone(id, status, false, 'the answer is not an image', null, 0, 0, 0);
+              return;
+            }
             var h = LK.addImage({ source: bitmap, width: bitmap.width, height: bitmap.height, ready: true, failed: false });
             LK.httpDone(id, status, false, '', null, h, bitmap.width, bitmap.height);
           }, function() {
