@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -435,39 +436,61 @@ private:
 
 class SceneRun {
 public:
-    SceneRun(Decisions& d, HeadlessGame& game) : d_(d), game_(game), w_(game.world()) {}
+    // `start` makes a fresh program start on the same scene and save folder.
+    using Start = std::function<std::unique_ptr<HeadlessGame>()>;
+    SceneRun(Decisions& d, Start start) : d_(d), start_(std::move(start)), game_(start_()) {}
 
-    int run() {
+    RunResult run() {
+        if (!game_) return result_;
+        result_.loaded = true;
         frames(2);
         while (!d_.empty() && frames_ < kMaxFrames && !stopped()) act();
         frames(60);
-        return frames_;
+        finish();
+        result_.frames = frames_;
+        return result_;
     }
 
 private:
-    bool stopped() { return game_.platform().app().quit_requested() || !w_.root(); }
+    static constexpr int kMaxRestarts = 3;
+
+    World& w() { return game_->world(); }
+    bool stopped() { return !game_ || game_->platform().app().quit_requested() || !w().root(); }
     void frames(int n) {
         for (; n > 0 && frames_ < kMaxFrames && !stopped(); --n) {
-            game_.step(1);
-            if (++frames_ % 32 == 0) (void)w_.draw_list();
+            game_->step(1);
+            if (++frames_ % 32 == 0) (void)w().draw_list();
         }
     }
+    void finish() {
+        if (!game_) return;
+        result_.saves += game_->platform().storage().write_count();
+        result_.log_digest = result_.log_digest * 31 + digest(w().log());
+        game_.reset();
+    }
+    // The program ends and starts again, loading what it saved.
+    void restart() {
+        if (restarts_++ >= kMaxRestarts) return;
+        finish();
+        game_ = start_();
+    }
+
     Vec2 anywhere() {
-        auto& cam = w_.camera();
+        auto& cam = w().camera();
         return {static_cast<float>(d_.below(static_cast<std::size_t>(cam.screen_w) + 1)),
                 static_cast<float>(d_.below(static_cast<std::size_t>(cam.screen_h) + 1))};
     }
     // Mostly a node one could press; now and then any pixel.
     Vec2 somewhere() {
         std::vector<Node*> nodes;
-        clickable(*w_.root(), nodes);
+        if (w().root()) clickable(*w().root(), nodes);
         if (nodes.empty() || d_.below(8) == 0) return anywhere();
-        return aim(w_, *nodes[d_.below(nodes.size())]);
+        return aim(w(), *nodes[d_.below(nodes.size())]);
     }
 
     void act() {
-        Input& in = w_.input();
-        switch (d_.below(12)) {
+        Input& in = w().input();
+        switch (d_.below(13)) {
         case 0:
         case 1:
         case 2:
@@ -514,10 +537,11 @@ private:
             frames(1);
             break;
         case 10: kit(); break;
+        case 11: restart(); break;
         default: { // the window resized, the device turned
             static const int sizes[][2] = {{800, 480}, {480, 800}, {1, 1}, {0, 0}, {320, 240}, {1920, 1080}, {2560, 1080}};
             const auto& s = sizes[d_.below(std::size(sizes))];
-            game_.platform().app().set_screen_size(s[0], s[1]);
+            game_->platform().app().set_screen_size(s[0], s[1]);
             frames(1);
             break;
         }
@@ -526,7 +550,7 @@ private:
 
     // The simulated mobile kit, answered as a player would.
     void kit() {
-        HeadlessKit& kit = game_.platform().kit();
+        HeadlessKit& kit = game_->platform().kit();
         switch (d_.below(4)) {
         case 0: kit.answer_dialog(static_cast<int>(d_.below(2))); break;
         case 1: kit.finish_rewarded(d_.below(2) != 0); break;
@@ -537,9 +561,11 @@ private:
     }
 
     Decisions& d_;
-    HeadlessGame& game_;
-    World& w_;
+    Start start_;
+    std::unique_ptr<HeadlessGame> game_;
+    RunResult result_;
     int frames_ = 0;
+    int restarts_ = 0;
 };
 
 // One input: the scene picked, mutated, loaded and, when it loads, played.
@@ -564,16 +590,15 @@ inline RunResult run_scene_input(const std::uint8_t* data, std::size_t size, con
     collect(doc, v);
     if (v.all.size() > kMaxValues) return result;
 
-    HeadlessGame game(registry, o);
     // Bytes of the input that are no UTF-8 become U+FFFD, so the text still parses.
-    if (!game.load_text(doc.dump(-1, ' ', false, json::error_handler_t::replace), base.folder)) return result;
-    result.loaded = true;
-    game.world().log().set_limit(2000);
-    SceneRun run(d, game);
-    result.frames = run.run();
-    result.saves = game.platform().storage().write_count();
-    result.log_digest = digest(game.world().log());
-    return result;
+    const std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    SceneRun run(d, [&]() -> std::unique_ptr<HeadlessGame> {
+        auto game = std::make_unique<HeadlessGame>(registry, o);
+        if (!game->load_text(text, base.folder)) return nullptr;
+        game->world().log().set_limit(2000);
+        return game;
+    });
+    return run.run();
 }
 
 } // namespace lk::fuzz
