@@ -391,7 +391,11 @@ private:
     // and left out, as a faulty repeat is, and counting goes on without it.
     bool count_nodes(const json& j, std::uint64_t copies, const std::string& number) {
         total_nodes_ += copies;
-        total_bytes_ += copies * own_size(j, true);
+        return add_bytes(copies * own_size(j, true)) && count_children(j, copies, number);
+    }
+
+    bool add_bytes(std::uint64_t bytes) {
+        total_bytes_ += bytes;
         if (total_nodes_ > kMaxNodes || total_bytes_ > kMaxExpandedBytes) {
             passed_ = total_nodes_ > kMaxNodes ? std::to_string(kMaxNodes) + " nodes"
                                                : std::to_string(kMaxExpandedBytes >> 20) + " MiB of node data";
@@ -399,6 +403,10 @@ private:
             crossed_path_ = node_path_;
             return false;
         }
+        return true;
+    }
+
+    bool count_children(const json& j, std::uint64_t copies, const std::string& number) {
         auto children = j.find("children");
         if (children == j.end() || !children->is_array()) return true;
         bool fits = true;
@@ -409,7 +417,11 @@ private:
                     if (!c.is_object()) return;
                     auto r = c.find("repeat");
                     int from = 0, to = 0;
-                    if (r != c.end() && !repeat_range(*r, from, to)) return; // builds nothing
+                    if (r != c.end() && !repeat_range(*r, from, to)) {
+                        // Builds nothing, but is copied with every copy around it.
+                        if (copies > 1) fits = add_bytes(copies * subtree_size(c));
+                        return;
+                    }
                     std::string num = r == c.end() ? number : std::to_string(from);
                     std::string saved = node_path_;
                     auto name = c.find("name");
@@ -424,6 +436,7 @@ private:
                         total_bytes_ = bytes;
                         left_out_.insert(pointer().to_string());
                         at("repeat", [&] { error("\"repeat\" takes the scene past " + passed_); });
+                        if (copies > 1) fits = add_bytes(copies * subtree_size(c));
                     }
                     node_path_ = saved;
                 });
@@ -445,6 +458,20 @@ private:
             return j.empty() ? n : n - 1;
         default: return 1;
         }
+    }
+
+    // A node's text with its children, each node measured once however often asked for.
+    std::uint64_t subtree_size(const json& j) {
+        if (!j.is_object()) return own_size(j, false);
+        if (auto it = subtree_sizes_.find(&j); it != subtree_sizes_.end()) return it->second;
+        std::uint64_t n = own_size(j, true);
+        if (auto children = j.find("children"); children != j.end()) {
+            if (!children->is_array()) n += own_size(*children, false);
+            else
+                for (auto& c : *children) n += subtree_size(c) + 1;
+        }
+        subtree_sizes_[&j] = n;
+        return n;
     }
 
     void expand_repeat(const json& c, Node& parent) {
@@ -706,6 +733,7 @@ private:
     // The expanded scene's size, counted before building, and the repeats left out for passing the cap.
     std::uint64_t total_nodes_ = 0, total_bytes_ = 0;
     std::string passed_; // the limit passed
+    std::unordered_map<const json*, std::uint64_t> subtree_sizes_;
     Pointer crossed_;
     std::string crossed_path_;
     std::unordered_set<std::string> left_out_;

@@ -175,6 +175,13 @@ TEST(SceneLoader, ScenesPastTheSizeCapsAreRefused) {
     ASSERT_EQ(r.errors.size(), 2u);
     EXPECT_EQ(r.errors[0].format(), "scene.json:1:94: c1: \"repeat\" takes the scene past 64 MiB of node data");
     EXPECT_EQ(r.errors[1].node_path, "d"); // the rest is still checked
+
+    // A faulty repeat inside builds nothing, but each copy around it copies its text.
+    text = scene(R"({"name": "R", "children": [{"name": "c{i}", "repeat": {"from": 1, "to": 10000}, "children": [
+        {"name": "e{i}", "repeat": {"from": 2, "to": 1}, "tag": ")" + std::string(7000, 't') + R"("}]}]})");
+    r = load(text);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].format(), "scene.json:1:94: c1: \"repeat\" takes the scene past 64 MiB of node data");
 }
 
 // Errors of repeated copies are told once, and finding the new ones costs
