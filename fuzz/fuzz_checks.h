@@ -112,7 +112,8 @@ inline nlohmann::json reference_parse(std::string_view text) {
         if (sax.id != 406 || sax.end < sax.token.size() ||
             body.compare(sax.end - sax.token.size(), sax.token.size(), sax.token) != 0)
             return json::value_t::discarded;
-        body.replace(sax.end - sax.token.size(), sax.token.size(), "0");
+        // The space keeps what follows from joining the 0 ("1e999e1").
+        body.replace(sax.end - sax.token.size(), sax.token.size(), "0 ");
     }
 }
 
