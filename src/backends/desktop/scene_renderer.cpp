@@ -297,7 +297,7 @@ std::vector<Tap> taps(int src, long long dst, long long from, int count, bool li
         double at = (static_cast<double>(from + i) + 0.5) * ratio;
         Tap& t = out[static_cast<size_t>(i)];
         if (!linear) {
-            t.index = std::clamp(static_cast<int>(at), 0, src - 1);
+            t.index = static_cast<int>(std::clamp(at, 0.0, src - 1.0));
         } else if (at -= 0.5; at > 0 && at < src - 1) {
             t.index = static_cast<int>(at);
             t.frac = std::min(127, static_cast<int>((at - t.index) * 128));
