@@ -349,6 +349,48 @@ TEST(SceneRendererScaled, APictureZoomedFarInIsResampledOnlyWhereSeen) {
             }
 }
 
+TEST(SceneRendererScaled, AZoomedPictureDrawnInPartsGivesTheWholeFramesPixels) {
+    MediaLibraries media;
+    Camera camera = target_camera();
+    const SDL_Rect area{0, 0, kW, kH};
+    TextureRef picture = noise_picture(16, 12, 5);
+    for (const char* mode : {"nearest", "linear"}) {
+        SCOPED_TRACE(mode);
+        ScaleQuality quality(mode);
+        Target partial, whole;
+        FrameMemo shown;
+        DrawList list;
+        DrawItem back;
+        back.texture = picture;
+        back.size = {1, 1};
+        back.color = {1, 1, 1, 0.8f};
+        list.items.push_back(back);
+        DrawItem spot;
+        spot.kind = DrawItem::Rect;
+        spot.size = {0.3f, 0.3f};
+        spot.color = {1, 0, 0, 1};
+        list.items.push_back(spot);
+        int partly = 0;
+        for (int step = 0; step < 40; ++step) {
+            // The picture slides and grows past the view every other frame; a
+            // small square moves over it in every frame.
+            if (step % 2 == 0) {
+                float zoom = 10.0f + static_cast<float>(step) * 0.37f;
+                list.items[0].transform =
+                    Affine::trs({static_cast<float>(step % 7) * 0.11f, -0.05f * static_cast<float>(step)}, 0, {zoom, zoom});
+            }
+            list.items[1].transform.tx = -2.0f + 0.1f * static_cast<float>(step);
+            std::vector<SDL_Rect> drawn = partial.scene->draw_changes(shown, list, camera, area);
+            if (!drawn.empty() && drawn[0].w < kW) ++partly;
+            FrameMemo fresh;
+            whole.scene->draw_changes(fresh, list, camera, area);
+            int at = first_difference(partial.surface, whole.surface);
+            ASSERT_EQ(at, -1) << "step " << step << ": pixel " << at % kW << "," << at / kW;
+        }
+        EXPECT_GE(partly, 19);
+    }
+}
+
 TEST(SceneRendererScaled, HugeScalesAndSizesArePlacedWithoutOverflow) {
     // Each is drawn, whole and in parts; the sanitizer build checks every
     // conversion of a position to an integer.
