@@ -46,7 +46,8 @@ void open_step(Global* g);
 
 // A dial or key turned by `step` degrees from the angle it shows (world
 // rotation in [0, 360)): rounded half to even, 360 and above wrap to 0, a
-// negative result stays negative. The number lock and the rotation puzzle.
+// negative result stays negative (past int's range it is INT_MIN). The
+// number lock and the rotation puzzle.
 int turn_angle(double shown, double step);
 int round_half_even(double v);
 

@@ -4,6 +4,8 @@
 // (270,90,), zoom4 face cycling behind a background (2,1,), zoom6 rotating
 // keys by -90.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +222,21 @@ TEST(NumberLockRounding, HalvesGoToTheEvenNeighbourAnd360Wraps) {
         {44.5, 0, 44},   {45.5, 0, 46},  {-44.5, 0, -44}, {0.5, 0, 0},     {1.5, 0, 2},
         {0, -45, -45},   {315.00002, -45, 270}, {269.99998, 90, 0}, {359.6, 0, 0}, {359.4, 0, 359},
         {0, -90, -90},   {270, 90, 0},   {180, -45.5, 134},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(puzzle_flow::turn_angle(c.shown, c.step), c.want) << c.shown << " + " << c.step;
+}
+
+// A scene may set any step: a turn past int's range wraps, or stays negative
+// at the lowest int, instead of overflowing the conversion.
+TEST(NumberLockRounding, HugeTurnsStayInRange) {
+    struct Case {
+        double shown, step;
+        int want;
+    };
+    const Case cases[] = {
+        {0, 2147483647, 0}, {90, 2147483647, 0}, {0, 1e30, 0}, {0, INFINITY, 0}, {0, NAN, 0},
+        {0, -1e30, INT_MIN}, {10, -3e9, INT_MIN}, {0, -INFINITY, INT_MIN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(puzzle_flow::turn_angle(c.shown, c.step), c.want) << c.shown << " + " << c.step;

@@ -1,6 +1,6 @@
 // Downloaded pictures in the web back end (src/backends/web/library_latchkey.js),
 // run on their own in Node with the browser's fetch and decoder stood in:
-// only PNG answers within the picture limit reach the decoder.
+// only PNG and JPEG answers within the picture limit reach the decoder.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -52,12 +52,21 @@ function pngHeader(w, h) {
   return b.buffer;
 }
 
+// A JPEG's start, an APP0 segment to skip, and a baseline frame header of
+// the given size, nothing after it.
+function jpegHeader(w, h) {
+  return new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, h >> 8, h & 255, w >> 8, w & 255, 1, 1, 0x11, 0]).buffer;
+}
+
 describe('downloaded pictures', () => {
   const cases = [
     { what: 'a PNG within the limit', answer: pngHeader(5, 3), decoded: [5, 3], error: '', decodes: 1 },
     { what: 'a PNG claiming 20000 x 20000', answer: pngHeader(20000, 20000), decoded: [1, 1], error: 'the picture is too large', decodes: 0 },
     { what: 'a PNG past the longest side', answer: pngHeader(16385, 2), decoded: [1, 1], error: 'the picture is too large', decodes: 0 },
-    { what: 'a GIF', answer: new TextEncoder().encode('GIF89a\x05\x00\x03\x00' + ' '.repeat(30)).buffer, decoded: [5, 3], error: 'the answer is not a PNG image', decodes: 0 },
+    { what: 'a JPEG within the limit', answer: jpegHeader(7, 4), decoded: [7, 4], error: '', decodes: 1 },
+    { what: 'a JPEG claiming 20000 x 20000', answer: jpegHeader(20000, 20000), decoded: [1, 1], error: 'the picture is too large', decodes: 0 },
+    { what: 'a JPEG cut before its frame header', answer: jpegHeader(7, 4).slice(0, 12), decoded: [7, 4], error: 'the answer is not a PNG or JPEG image', decodes: 0 },
+    { what: 'a GIF', answer: new TextEncoder().encode('GIF89a\x05\x00\x03\x00' + ' '.repeat(30)).buffer, decoded: [5, 3], error: 'the answer is not a PNG or JPEG image', decodes: 0 },
     { what: 'a PNG whose pixels differ from its header', answer: pngHeader(5, 3), decoded: [6, 3], error: 'the answer is not an image', decodes: 1 },
   ];
   for (const c of cases) {

@@ -41,13 +41,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 // A small answer can claim a picture of gigabytes: the decoder would allocate
 // them from the header before finding the data missing.
 TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error) {
-    auto size = png_size(bytes);
-    if (!size) { error = "not a PNG image"; return nullptr; }
+    auto header = image_header(bytes);
+    if (!header) { error = "not a PNG or JPEG image"; return nullptr; }
+    const ImageSize* size = &header->size;
     if (!image_size_allowed(*size)) { error = "picture too large"; return nullptr; }
     error = "not an image";
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, header->type);
     if (!loaded) return nullptr;
     if (loaded->w != size->width || loaded->h != size->height) {
         SDL_FreeSurface(loaded);

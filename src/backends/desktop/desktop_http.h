@@ -14,7 +14,7 @@
 
 namespace lk {
 
-// A downloaded picture decoded: PNG only, its size read from the header and
+// A downloaded picture decoded: PNG or JPEG, its size read from the header and
 // checked against the picture limit before any pixel is decoded. Null with
 // the reason in `error` when refused.
 TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error);

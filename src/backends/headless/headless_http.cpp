@@ -53,16 +53,16 @@ void HeadlessHttp::get_image(const std::string& url,
     HttpResponse response = take_answer(url);
     TextureRef image;
     if (response.error.empty()) {
-        auto size = png_size(response.body);
-        if (size && !image_size_allowed(*size)) {
+        auto header = image_header(response.body);
+        if (header && !image_size_allowed(header->size)) {
             response.error = "picture too large: " + url;
-        } else if (size) {
+        } else if (header) {
             image = std::make_shared<Texture>();
-            image->width = size->width;
-            image->height = size->height;
+            image->width = header->size.width;
+            image->height = header->size.height;
             image->source = url;
         } else {
-            response.error = "not a PNG image: " + url;
+            response.error = "not a PNG or JPEG image: " + url;
         }
     }
     if (!done) return;

@@ -41,6 +41,30 @@ var LibraryLatchkey = {
       return w > 0 && h > 0 ? [w, h] : null;
     },
 
+    // [width, height] from a JPEG's frame header, or null; segments are
+    // skipped by their lengths up to the scan data.
+    jpegSize: function(body) {
+      var b = new Uint8Array(body), at = 2;
+      if (b.length < 4 || b[0] !== 0xff || b[1] !== 0xd8) return null;
+      while (at + 4 <= b.length) {
+        if (b[at] !== 0xff) return null;
+        var m = b[at + 1];
+        if (m === 0xff) { at++; continue; }
+        at += 2;
+        if (m === 0x01 || (m >= 0xd0 && m <= 0xd7)) continue;
+        if (m === 0xd9 || m === 0xda) return null;
+        var len = (b[at] << 8) | b[at + 1];
+        if (len < 2 || at + len > b.length) return null;
+        if (m >= 0xc0 && m <= 0xcf && m !== 0xc4 && m !== 0xc8 && m !== 0xcc) {
+          if (len < 7) return null;
+          var h = (b[at + 3] << 8) | b[at + 4], w = (b[at + 5] << 8) | b[at + 6];
+          return w > 0 && h > 0 ? [w, h] : null;
+        }
+        at += len;
+      }
+      return null;
+    },
+
     init: function() {
       if (LK.ctx) return;
       LK.colors = new Map();
@@ -552,13 +576,14 @@ var LibraryLatchkey = {
           if (body.byteLength > LK.maxBody) throw new Error('the answer is larger than 16 MB');
           if (!image) { LK.httpDone(id, status, false, '', body, 0, 0, 0); return; }
           if (status < 200 || status > 299) { LK.httpDone(id, status, false, 'HTTP ' + status, null, 0, 0, 0); return; }
-          var size = LK.pngSize(body);
-          if (!size) { LK.httpDone(id, status, false, 'the answer is not a PNG image', null, 0, 0, 0); return; }
+          var size = LK.pngSize(body), type = 'image/png';
+          if (!size) { size = LK.jpegSize(body); type = 'image/jpeg'; }
+          if (!size) { LK.httpDone(id, status, false, 'the answer is not a PNG or JPEG image', null, 0, 0, 0); return; }
           if (size[0] > LK.maxImageSide || size[1] > LK.maxImageSide || size[0] * size[1] > LK.maxImagePixels) {
             LK.httpDone(id, status, false, 'the picture is too large', null, 0, 0, 0);
             return;
           }
-          return createImageBitmap(new Blob([body], { type: 'image/png' })).then(function(bitmap) {
+          return createImageBitmap(new Blob([body], { type: type })).then(function(bitmap) {
             if (bitmap.width !== size[0] || bitmap.height !== size[1]) {
               bitmap.close();
               LK.httpDone(id, status, false, 'the answer is not an image', null, 0, 0, 0);

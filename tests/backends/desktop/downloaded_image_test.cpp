@@ -1,4 +1,4 @@
-// Downloaded icons: PNG only, their size checked from the header before the
+// Downloaded icons: PNG or JPEG, their size checked from the header before the
 // decoder allocates anything.
 #ifdef LK_HAVE_DESKTOP
 #include <gtest/gtest.h>
@@ -44,7 +44,27 @@ std::string real_png(int w, int h) {
     return std::string(buffer.data(), size);
 }
 
-TEST(DownloadedImage, OnlyPngIconsWithinThePictureLimitAreDecoded) {
+std::string real_jpeg(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xff336699u);
+    std::vector<char> buffer(1 << 16);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    IMG_SaveJPG_RW(s, rw, 0, 90);
+    auto size = static_cast<size_t>(SDL_RWtell(rw));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return std::string(buffer.data(), size);
+}
+
+// A JPEG's start and a baseline frame header claiming the given size.
+std::string jpeg_header(int w, int h) {
+    const unsigned char b[] = {0xff, 0xd8, 0xff, 0xc0, 0, 11, 8, static_cast<unsigned char>(h >> 8),
+                               static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
+                               static_cast<unsigned char>(w), 1, 1, 0x11, 0};
+    return std::string(reinterpret_cast<const char*>(b), sizeof b);
+}
+
+TEST(DownloadedImage, OnlyPngAndJpegIconsWithinThePictureLimitAreDecoded) {
     MediaLibraries media;
     struct Case {
         std::string body;
@@ -57,11 +77,14 @@ TEST(DownloadedImage, OnlyPngIconsWithinThePictureLimitAreDecoded) {
         {png_header(16385, 2), 0, "picture too large"},
         {real_png(16385, 1), 0, "picture too large"},       // would decode, but is past the limit
         {png_header(10, 10), 0, "not an image"},            // a header without pixels
-        {"GIF89a\x05\x00\x03\x00", 0, "not a PNG image"},
-        {"", 0, "not a PNG image"},
+        {real_jpeg(5, 3), 5, ""},
+        {jpeg_header(20000, 20000), 0, "picture too large"},
+        {jpeg_header(10, 10), 0, "not an image"},
+        {"GIF89a\x05\x00\x03\x00", 0, "not a PNG or JPEG image"},
+        {"", 0, "not a PNG or JPEG image"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.error.empty() ? "a real PNG" : c.error);
+        SCOPED_TRACE(c.error.empty() ? "a real picture" : c.error);
         std::string error;
         TextureRef tex = decode_downloaded_image(c.body, "https://icons.test/a.png", error);
         if (c.width == 0) {

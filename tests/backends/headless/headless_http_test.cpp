@@ -75,7 +75,7 @@ TEST_F(HeadlessHttpTest, AnswersAreUsedInOrderPerUrlThenRunOut) {
     EXPECT_EQ(http_.queued_answers("https://a.test/x"), 0u);
 }
 
-TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngHeader) {
+TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngOrJpegHeader) {
     struct Case {
         std::string body;
         int status;
@@ -94,6 +94,10 @@ TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngHeader) {
         {png_header(16385, 200), 200, 0},
         {png_header(10000, 2000), 200, 0},
         {png_header(20000, 20000), 200, 0},
+        // JPEG frame headers, after a segment to skip; cut before one, none.
+        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x0b\x08\x00\xc8\x01\x40\x01\x01\x11\x00", 21), 200, 320},
+        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x0b\x08\x4e\x20\x4e\x20\x01\x01\x11\x00", 21), 200, 0},
+        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00", 8), 200, 0},
         {header, 500, 0},
     };
     int index = 0;
