@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "core/game_numbers.h"
@@ -43,10 +44,12 @@ void open_step(Global* g) {
 }
 
 int round_half_even(double v) {
+    if (std::isnan(v)) return 0;
     double lo = std::floor(v);
     double frac = v - lo;
     if (frac > 0.5 || (frac == 0.5 && std::fmod(lo, 2.0) != 0.0)) lo += 1.0;
-    return static_cast<int>(lo);
+    // A scene's step may be any number; past int's range the cast is undefined.
+    return static_cast<int>(std::clamp(lo, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 int turn_angle(double shown, double step) {
