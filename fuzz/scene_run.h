@@ -116,24 +116,34 @@ inline const std::vector<BaseScene>& base_scenes(const std::string& source_root)
 
 struct Values {
     std::vector<json*> all, numbers, strings, bools, arrays, objects;
+    // The same, inside behaviours only: the settings the game's own code reads.
+    std::vector<json*> setting_numbers, setting_strings, setting_bools, setting_arrays;
 };
 
-inline void collect(json& j, Values& v) {
+inline void collect(json& j, Values& v, bool setting = false) {
     v.all.push_back(&j);
-    if (j.is_number()) v.numbers.push_back(&j);
-    else if (j.is_string()) v.strings.push_back(&j);
-    else if (j.is_boolean()) v.bools.push_back(&j);
+    auto add = [&](std::vector<json*>& everywhere, std::vector<json*>& settings) {
+        everywhere.push_back(&j);
+        if (setting) settings.push_back(&j);
+    };
+    if (j.is_number()) add(v.numbers, v.setting_numbers);
+    else if (j.is_string()) add(v.strings, v.setting_strings);
+    else if (j.is_boolean()) add(v.bools, v.setting_bools);
     else if (j.is_array()) {
-        v.arrays.push_back(&j);
-        for (auto& e : j) collect(e, v);
+        add(v.arrays, v.setting_arrays);
+        for (auto& e : j) collect(e, v, setting);
     } else if (j.is_object()) {
         v.objects.push_back(&j);
-        for (auto& e : j) collect(e, v);
+        for (auto it = j.begin(); it != j.end(); ++it) collect(it.value(), v, setting || it.key() == "behaviours");
     }
 }
 
 inline json* pick(Decisions& d, const std::vector<json*>& from) {
     return from.empty() ? nullptr : from[d.below(from.size())];
+}
+// Half the time a behaviour's setting, when there is one of the kind.
+inline json* pick(Decisions& d, const std::vector<json*>& anywhere, const std::vector<json*>& settings) {
+    return !settings.empty() && d.below(2) ? pick(d, settings) : pick(d, anywhere);
 }
 
 // Values a reader may meet at the edge of a type or beyond it.
@@ -344,13 +354,13 @@ inline bool mutate(Decisions& d, json& doc, const BaseScene& base) {
     if (v.all.size() > kMaxValues) return false;
     std::size_t roll = d.below(20);
     if (roll < 7) {
-        if (json* j = pick(d, v.numbers)) mutate_number(d, *j);
+        if (json* j = pick(d, v.numbers, v.setting_numbers)) mutate_number(d, *j);
     } else if (roll < 12) {
-        if (json* j = pick(d, v.strings)) mutate_string(d, *j, base);
+        if (json* j = pick(d, v.strings, v.setting_strings)) mutate_string(d, *j, base);
     } else if (roll < 14) {
-        if (json* j = pick(d, v.bools)) *j = d.below(8) ? json(!j->get<bool>()) : json(d.below(2));
+        if (json* j = pick(d, v.bools, v.setting_bools)) *j = d.below(8) ? json(!j->get<bool>()) : json(d.below(2));
     } else if (roll < 16) {
-        if (json* j = pick(d, v.arrays)) mutate_array(d, *j);
+        if (json* j = pick(d, v.arrays, v.setting_arrays)) mutate_array(d, *j);
     } else if (roll < 19) {
         if (json* j = pick(d, v.objects)) mutate_object(d, *j, base);
     } else if (json* j = pick(d, v.all); j && j != &doc) {
