@@ -63,7 +63,7 @@ void EmptyPuzzle<Self>::click_fun() {
     this->scale_Sequence->append(tw::scale(target, sc, 0.1f));
     this->scale_Sequence->set_auto_kill(false);
     s.current_target = nullptr;
-    this->set_piece_order(target, p1->sort_order + 5);
+    this->set_piece_order(target, p1->raised_order());
 
     Property* p2 = s.mclip2 ? s.mclip2->get<Property>() : nullptr; // the gap
     s.temp_arr = p1->val >= 0 && static_cast<size_t>(p1->val) < s.main_arr.size()

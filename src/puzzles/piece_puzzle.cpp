@@ -150,7 +150,7 @@ void PiecePuzzleCore::select(Node* target) {
     scale_Sequence->append(tw::scale(target, sc, 0.5f));
     scale_Sequence->set_loops(-1, LoopType::Yoyo).set_auto_kill(false);
     s.current_target = nullptr;
-    set_piece_order(target, target->get<Property>()->sort_order + 5);
+    set_piece_order(target, target->get<Property>()->raised_order());
 }
 
 void PiecePuzzleCore::exchange() {
@@ -199,7 +199,7 @@ void PiecePuzzleCore::trade_places(Global* g, const Property& first) {
     s.temp_pos2 = {b.x, b.y};
     tw::local_move(s.mclip1, {s.temp_pos2.x, s.temp_pos2.y, 0}, 0.2f);
     tw::local_move(s.mclip2, {s.temp_pos1.x, s.temp_pos1.y, 0}, 0.2f);
-    set_piece_order(s.mclip2, first.sort_order + 5);
+    set_piece_order(s.mclip2, first.raised_order());
     invoke("check_fun", puzzle_flow::kCheckDelay);
 }
 

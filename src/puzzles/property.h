@@ -3,6 +3,8 @@
 // slot a piece occupies in `val`; the rotation puzzle keeps its dial angle
 // there. The home layout (position, scale, sorting order) is captured once,
 // when the component starts, and the piece reset returns to it.
+#include <climits>
+
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
@@ -28,6 +30,9 @@ public:
     // the component's own start comes a frame later.
     void capture();
     bool captured() const { return captured_; }
+    // The order a picked or moving piece is drawn at, above its home one; a
+    // scene may give any order, so it stops at the highest int.
+    int raised_order() const { return sort_order > INT_MAX - 5 ? INT_MAX : sort_order + 5; }
 
     static void register_class(BehaviourRegistry& reg);
 

@@ -1,8 +1,10 @@
 // The empty-slot puzzles empty1 and empty2: solvability from home with each
 // class's own table and test, then real presses on the headless back end.
 #include <algorithm>
+#include <climits>
 
 #include "backends/headless/headless_app.h"
+#include "platform/components.h"
 #include "puzzles/empty_puzzles.h"
 #include "puzzles/property.h"
 #include "scene_fixture.h"
@@ -194,6 +196,18 @@ TEST_F(EmptyScene, SolvingAlongTheShortestPaths) {
     EXPECT_FALSE(empty1::state.move);
     EXPECT_FALSE(empty2::state.move);
     EXPECT_EQ(Global::inv_arr.index_of(36), -1);
+}
+
+// The piece that slides and the gap it leaves are drawn above the highest order too.
+TEST_F(EmptyScene, TheHighestOrderStaysHighestWhenPicked) {
+    play();
+    open(4);
+    script("frames 1"); // the pieces' components start
+    ASSERT_NE(node(piece(4, 9))->get<Property>(), nullptr);
+    node(piece(4, 9))->get<Property>()->sort_order = INT_MAX;
+    script("click " + piece(4, 9));
+    EXPECT_EQ(node(piece(4, 9))->get<SpriteRenderer>()->order, INT_MAX);
+    EXPECT_EQ(node(piece(4, 10))->get<SpriteRenderer>()->order, INT_MAX);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The shared piece flow and the swap puzzles, driven by real presses.
+#include <climits>
+
 #include "backends/headless/headless_app.h"
 #include "platform/components.h"
 #include "puzzles/puzzles_fixture.h"
@@ -271,6 +273,22 @@ TEST_F(PuzzleScene, ARevealedClueSurvivesARestart) {
         EXPECT_TRUE(Global::code_arr[static_cast<size_t>(c.zoom)]);
         EXPECT_TRUE(Global::seen_arr[static_cast<size_t>(c.hint)]);
     }
+}
+
+// A scene may give a piece the highest order there is: picked or moved, it
+// stays on top instead of wrapping round to the bottom.
+TEST_F(PuzzleScene, TheHighestOrderStaysHighestWhenPicked) {
+    play();
+    open(3);
+    script("frames 1"); // the pieces' components start
+    for (int i : {1, 2}) {
+        ASSERT_NE(node(piece(3, i))->get<Property>(), nullptr);
+        node(piece(3, i))->get<Property>()->sort_order = INT_MAX;
+    }
+    script("click " + piece(3, 1));
+    EXPECT_EQ(node(piece(3, 1))->get<SpriteRenderer>()->order, INT_MAX);
+    script("click " + piece(3, 2));
+    EXPECT_EQ(node(piece(3, 2))->get<SpriteRenderer>()->order, INT_MAX);
 }
 
 } // namespace
