@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +11,7 @@
 #include "engine/probe.h"
 #include "engine/scene_loader.h"
 #include "platform/components.h"
+#include "cpu_time.h"
 
 namespace lk {
 namespace {
@@ -193,15 +193,11 @@ TEST(SceneLoader, RepeatErrorsAreDeduplicatedInLinearTime) {
     };
     auto best_time = [&](int copies) {
         std::string text = faulty(copies);
-        double best = 1e9;
-        for (int run = 0; run < 5; ++run) {
-            auto start = std::chrono::steady_clock::now();
+        return lk::test::fastest_cpu_seconds(5, [&] {
             auto r = load(text);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             // One unknown key for all, one unknown type per copy.
             EXPECT_EQ(r.errors.size(), static_cast<size_t>(copies) + 1);
-        }
-        return best;
+        });
     };
     double small = best_time(1000), large = best_time(8000);
     EXPECT_LT(large / small, 40.0) << small << " s for 1000 copies, " << large << " s for 8000";

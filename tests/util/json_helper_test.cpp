@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <string>
 #include <utility>
 
+#include "cpu_time.h"
 #include "util/json_helper.h"
 
 namespace lk::test {
@@ -85,9 +85,9 @@ TEST(JsonHelper, RefusesNestingAndListsPastItsLimits) {
     EXPECT_FALSE(JsonHelper::GetArray<Entry>(list(JsonHelper::kMaxRecords + 1)).has_value());
 }
 
-// Work grows with the list, not with its square: 100 times the entries cost
-// 100 to 300 times as much here (caches, allocation), a quadratic reader's
-// several thousand times.
+// Work grows with the list, not with its square: 10 times the entries cost
+// 10 to 15 times as much here (caches, allocation), a quadratic reader's
+// about 75 times.
 TEST(JsonHelper, ReadsALongListInLinearTime) {
     auto body = [](int entries) {
         std::string text = "[";
@@ -97,18 +97,13 @@ TEST(JsonHelper, ReadsALongListInLinearTime) {
         return text + "]";
     };
     auto fastest = [](const std::string& text, std::size_t entries) {
-        double best = 1e30;
-        for (int run = 0; run < 5; ++run) {
-            auto t0 = std::chrono::steady_clock::now();
+        return lk::test::fastest_cpu_seconds(5, [&] {
             auto read = JsonHelper::GetArray<Entry>(text);
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
             EXPECT_TRUE(read && read->size() == entries);
-            best = std::min(best, took.count());
-        }
-        return best;
+        });
     };
-    const double small = fastest(body(1000), 1000), large = fastest(body(100000), 100000);
-    EXPECT_LT(large / small, 1000) << "1,000 entries: " << small << " s; 100,000: " << large << " s";
+    const double small = fastest(body(10000), 10000), large = fastest(body(100000), 100000);
+    EXPECT_LT(large / small, 40) << "10,000 entries: " << small << " s; 100,000: " << large << " s";
 }
 
 TEST(JsonHelper, RefusesWhatIsNotABareArrayOfRecords) {
