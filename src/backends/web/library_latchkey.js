@@ -629,6 +629,20 @@ var LibraryLatchkey = {
     }
   },
 
+  // The host the page's URL parser reads in an http(s) address, written to
+  // `out`: 0, or -1 when it refuses the address or reads another scheme.
+  lkjs_url_host: function(url, out, size) {
+    try {
+      var u = new URL(UTF8ToString(url));
+      if (u.protocol !== 'http:' && u.protocol !== 'https:') return -1;
+      if (lengthBytesUTF8(u.hostname) + 1 > size) return -1;
+      stringToUTF8(u.hostname, out, size);
+      return 0;
+    } catch (err) {
+      return -1;
+    }
+  },
+
   // window.open throws on an address the page's parser refuses, and a page
   // may replace it; either must not unwind through the game's frame.
   lkjs_open_url: function(url) {

@@ -6,21 +6,10 @@
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-
-// In a browser the page's own URL parser decides: 0 with the host it reads
-// in `out`, -1 when it refuses the address or reads another scheme.
-EM_JS(int, lkjs_url_host, (const char* url, char* out, int size), {
-    try {
-        var u = new URL(UTF8ToString(url));
-        if (u.protocol !== 'http:' && u.protocol !== 'https:') return -1;
-        if (lengthBytesUTF8(u.hostname) + 1 > size) return -1;
-        stringToUTF8(u.hostname, out, size);
-        return 0;
-    } catch (err) {
-        return -1;
-    }
-});
+// In a browser the page's own URL parser decides (library_latchkey.js): 0
+// with the host it reads in `out`, -1 when it refuses the address or reads
+// another scheme.
+extern "C" int lkjs_url_host(const char* url, char* out, int size);
 #endif
 
 namespace lk {
