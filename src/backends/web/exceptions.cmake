@@ -6,7 +6,9 @@
 #
 # The list is checked against the sources at configure time: when a catch
 # appears anywhere else, or a listed function's signature changes (its
-# mangled name with it), every function catches again, as on the desktop.
+# mangled name with it), configuring fails, since catching in every function
+# would grow the module by about a fifth. LK_WEB_CATCH_ALL=ON builds that
+# way on purpose.
 
 # file, the function's definition as written there, its mangled name, catches in the file
 set(LK_WEB_CATCHERS
@@ -55,8 +57,11 @@ if(lk_catch_ok)
   list(JOIN lk_catch_names "," lk_allowed)
   add_compile_options(-fexceptions -sEXCEPTION_CATCHING_ALLOWED=${lk_allowed})
   add_link_options(-fexceptions -sEXCEPTION_CATCHING_ALLOWED=${lk_allowed})
-else()
+elseif(LK_WEB_CATCH_ALL)
   message(STATUS "web build: exceptions are caught in every function (larger and slower)")
   add_compile_options(-fexceptions)
   add_link_options(-fexceptions)
+else()
+  message(FATAL_ERROR "web build: the catch clauses above are not in src/backends/web/exceptions.cmake; "
+                      "list them there (or configure with -DLK_WEB_CATCH_ALL=ON to catch in every function)")
 endif()
