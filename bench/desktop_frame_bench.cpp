@@ -16,12 +16,12 @@
 
 #include <SDL.h>
 
+#include "assembly/game_registry.h"
 #include "backends/desktop/desktop_app.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
 #include "backends/headless/autoplay.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "platform/world.h"
 
 namespace {

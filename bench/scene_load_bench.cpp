@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "core/nrbf_reader.h"
 #include "core/nrbf_writer.h"
 #include "engine/scene_loader.h"

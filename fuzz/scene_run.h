@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "platform/components.h"
 #include "platform/draw_list.h"
 #include "platform/node.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/autoplay.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/global.h"
 
 namespace lk::test {

@@ -4,10 +4,10 @@
 #include <iostream>
 
 #include "app/cli.h"
+#include "assembly/game_registry.h"
 #include "backends/headless/autoplay.h"
-#include "core/game_registry.h"
-#include "nlohmann/json.hpp"
 #include "engine/scene_loader.h"
+#include "nlohmann/json.hpp"
 
 namespace lk::cli {
 

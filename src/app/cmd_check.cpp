@@ -2,7 +2,7 @@
 #include <map>
 
 #include "app/cli.h"
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
 #include "platform/registry.h"
 #include "puzzles/piece_puzzle.h"

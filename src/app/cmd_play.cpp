@@ -5,7 +5,7 @@
 #include <random>
 
 #include "app/cli.h"
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #ifdef LK_HAVE_DESKTOP
 #include "backends/desktop/desktop_game.h"
 #endif

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "app/cli.h"
+#include "assembly/game_registry.h"
 #include "backends/headless/autoplay.h"
-#include "core/game_registry.h"
 #ifdef LK_HAVE_DESKTOP
 #include "backends/desktop/shot.h"
 #endif

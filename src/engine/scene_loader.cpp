@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "backends/headless/png_size.h"
 #include "engine/file_read.h"
+#include "engine/image_size.h"
 #include "engine/json_source.h"
 #include "engine/scene_path.h"
 #include "platform/behaviour.h"

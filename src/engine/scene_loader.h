@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 #include "platform/game_settings.h"
 #include "platform/node.h"
 

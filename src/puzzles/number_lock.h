@@ -2,19 +2,21 @@
 // NumberLock: a puzzle of keys (the lock's direct children) whose entry must
 // match the answer the scene gives. The settings choose one of four modes:
 // press order, press count, rotating keys, face cycling. Keys reach the lock
-// through their Click_fun, which calls click_fun(key) on release.
+// through their Click_fun, which calls click_fun(key) on release (the lock
+// is the Keypad of its keys).
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/registry.h"
+#include "rooms/keypad.h"
 
 namespace lk {
 
 class Global;
 class Node;
 
-class NumberLock final : public BehaviourOf<NumberLock> {
+class NumberLock final : public BehaviourOf<NumberLock>, public Keypad {
 public:
     static constexpr const char* kClassName = "NumberLock";
     static constexpr int kValues = 33; // val_arr entries: at most 33 children
@@ -41,6 +43,7 @@ public:
     void on_disable() override;
 
     void click_fun(Node* clk_node); // a key was released
+    void key_released(Node* key) override { click_fun(key); }
     void check_fun();
     void open_fun();
 

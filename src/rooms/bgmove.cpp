@@ -6,7 +6,7 @@
 #include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/world.h"
-#include "puzzles/number_lock.h"
+#include "rooms/keypad.h"
 #include "rooms/room_numbers.h"
 
 namespace lk {
@@ -31,7 +31,7 @@ void Bgmove::start() {
         if (auto* s = node()->get<SpriteRenderer>()) s->order = 301;
 }
 
-bool Bgmove::under_number_lock() const { return node()->parent() && node()->parent()->get<NumberLock>(); }
+bool Bgmove::under_number_lock() const { return node()->parent() && node()->parent()->get<Keypad>(); }
 
 int Bgmove::target_room() const {
     const std::string& name = node()->name();

@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "platform/services/web_address.h"
 #include "platform/world.h"
-#include "puzzles/number_lock.h"
+#include "rooms/keypad.h"
 #include "util/js_literal.h"
 
 namespace lk {
@@ -37,7 +37,7 @@ const Node* top_of(const Node* n) {
     return n;
 }
 
-NumberLock* lock_of(const Node* n) { return n->parent() ? n->parent()->get<NumberLock>() : nullptr; }
+Keypad* lock_of(const Node* n) { return n->parent() ? n->parent()->get<Keypad>() : nullptr; }
 
 } // namespace
 
@@ -46,7 +46,7 @@ void Click_fun::start() { Global = node()->root()->get<G>(); }
 // A button pressed in the same frame it was shown has not started yet.
 G* Click_fun::root_global() const { return Global ? Global : node()->root()->get<G>(); }
 
-NumberLock* Click_fun::parent_lock() const { return lock_of(node()); }
+Keypad* Click_fun::parent_lock() const { return lock_of(node()); }
 
 void Click_fun::on_pointer_down() {
     log().info(std::string("click_fun") + fmt_bool(G::mouse_enabled));
@@ -108,8 +108,8 @@ void Click_fun::act(G* g) {
     } else if (name == "ipanel_up") {
         g->Play_Sound("Clk_snd");
         g->up_arw_fun();
-    } else if (NumberLock* lock = parent_lock()) {
-        lock->click_fun(node());
+    } else if (Keypad* lock = parent_lock()) {
+        lock->key_released(node());
     } else if (name == "zoom_close") {
         g->Play_Sound("Clk_snd");
         close_top_view(g);

@@ -2,7 +2,7 @@
 // Click_fun: the named buttons. Every button gets the same press feedback and
 // the same locking; what a release does is chosen by the node's name (the
 // close button, inventory scrolling, sound, share, links, walkthrough). Keys
-// of a number lock are handed to the lock.
+// of a keypad (a number lock) are handed to it.
 #include <string>
 
 #include "platform/behaviour.h"
@@ -13,7 +13,7 @@ namespace lk {
 
 class BehaviourRegistry;
 class Global;
-class NumberLock;
+class Keypad;
 
 class Click_fun : public BehaviourOf<Click_fun> {
 public:
@@ -40,7 +40,7 @@ public:
 
 private:
     lk::Global* root_global() const;
-    NumberLock* parent_lock() const;
+    Keypad* parent_lock() const;
     // Lets go of a press whose release will not act: click lock idle, scale back.
     void abandon_press(bool tween);
     void act(lk::Global* g);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/file_read.h"
 #include "engine/scene_loader.h"
 #include "platform/components.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
 
 namespace lk {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/probe.h"
 #include "engine/scene_loader.h"
 #include "platform/components.h"

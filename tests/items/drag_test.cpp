@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "scene_fixture.h"
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/global.h"
 #include "items/box_add.h"
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
 #include "platform/components.h"
+#include "scene_fixture.h"
 
 namespace lk::test {
 namespace {

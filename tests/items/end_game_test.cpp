@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "scene_fixture.h"
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/global.h"
 #include "engine/scene_loader.h"
 #include "items/game_complete.h"
 #include "items/inventory_script.h"
 #include "platform/components.h"
 #include "platform/registry.h"
+#include "scene_fixture.h"
 
 namespace lk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
 #include "platform/registry.h"
 #include "puzzles/number_lock.h"

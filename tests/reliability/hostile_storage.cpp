@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/autoplay.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "platform/log.h"
 #include "platform/world.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/nrbf_writer.h"
 #include "platform/log.h"
 #include "platform/world.h"

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/global.h"
 #include "platform/log.h"
 #include "reliability/save_states.h"

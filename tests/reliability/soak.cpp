@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 #include "core/global.h"
 #include "core/nrbf_reader.h"
 #include "items/box_add.h"

@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "rooms/button_door_fixture.h"
 #include "rooms/click_fun.h"
+#include "rooms/keypad.h"
 
 namespace lk::test {
 namespace {
@@ -166,6 +167,25 @@ TEST_F(ClickFunScene, NumberLockKeysScrollByNameElseGoToTheLock) {
         expect state Click_fun.clk_enable 0
     )");
     EXPECT_EQ(clk_sounds(), sounds) << "the lock's row plays no sound of its own";
+}
+
+// Buttons know keypads only through the interface: any behaviour
+// implementing it gets the releases of its children's buttons.
+class KeysSeen final : public BehaviourOf<KeysSeen>, public Keypad {
+public:
+    static constexpr const char* kClassName = "KeysSeen";
+    std::vector<std::string> keys;
+    void key_released(Node* key) override { keys.push_back(key->name()); }
+};
+
+TEST_F(ClickFunScene, AnyKeypadGetsItsKeysInsteadOfTheirNamedAction) {
+    start("buttons");
+    auto* pad = node("hud")->add<KeysSeen>();
+    script("press hud/share");
+    EXPECT_FALSE(game->world().tweens().is_tweening(node("hud/share"))) << "keys get no press feedback";
+    script("release\nexpect saves 1\nwait 0.25\nclick hud/ipanel_down");
+    EXPECT_EQ(pad->keys, std::vector<std::string>{"share"}) << "the scroll names keep their own row";
+    EXPECT_EQ(clk_sounds(), 1) << "share's own sound is not played; the scroll's is";
 }
 
 TEST_F(ClickFunScene, ScrollAndShareClickAndSave) {

@@ -5,7 +5,7 @@
 #include <SDL_image.h>
 
 #include "backends/desktop/scene_renderer.h"
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 #include "platform/services/web_address.h"
 
 namespace lk {

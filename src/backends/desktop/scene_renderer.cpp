@@ -10,7 +10,7 @@
 
 #include <SDL_image.h>
 
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 #include "platform/world.h"
 
 namespace lk {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 
 namespace lk {
 

@@ -26,7 +26,7 @@ var LibraryLatchkey = {
     early: null,         // path -> a title picture the page preloaded (pre.js: its bitmap, once decoded)
     maxBody: 16 * 1024 * 1024,
     timeoutMs: 30000,
-    // The game's picture limit (png_size.h): a small answer can claim a
+    // The game's picture limit (engine/image_size.h): a small answer can claim a
     // picture whose pixels take gigabytes, so its header is read first.
     maxImageSide: 16384,
     maxImagePixels: 4096 * 4096,

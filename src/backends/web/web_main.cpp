@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "assembly/game_registry.h"
 #include "backends/web/web_game.h"
 #include "backends/web/web_js.h"
-#include "core/game_registry.h"
 #include "platform/services/storage.h"
 
 namespace {

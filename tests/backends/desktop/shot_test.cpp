@@ -9,9 +9,9 @@
 
 #include <SDL_image.h>
 
+#include "assembly/game_registry.h"
 #include "backends/desktop/shot.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 
 namespace lk {
 namespace {

@@ -1,9 +1,9 @@
 // Autoplay: the script language and its expectations on a small scene.
 #include <gtest/gtest.h>
 
+#include "assembly/game_registry.h"
 #include "backends/headless/autoplay.h"
 #include "backends/headless/headless_game.h"
-#include "core/game_registry.h"
 
 namespace lk {
 namespace {

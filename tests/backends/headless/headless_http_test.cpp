@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 
 namespace lk {
 namespace {

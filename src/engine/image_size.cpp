@@ -1,4 +1,4 @@
-#include "backends/headless/png_size.h"
+#include "engine/image_size.h"
 
 #include <cstdint>
 

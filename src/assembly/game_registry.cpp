@@ -1,4 +1,4 @@
-#include "core/game_registry.h"
+#include "assembly/game_registry.h"
 
 #include "ads/banner_script.h"
 #include "ads/emp_script.h"

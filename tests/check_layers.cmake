@@ -1,0 +1,32 @@
+# Preprocesses one include with a layer's own include directories, as its
+# sources are compiled: an include of a layer above must not be found, one of
+# the layer itself or below must.
+#   -DCXX=compiler -DINCLUDES=dir|dir... -DWORK=dir -DCASES=layer:header:found|missing;...
+string(REPLACE "|" ";" dirs "${INCLUDES}")
+set(flags "")
+foreach(d IN LISTS dirs)
+  list(APPEND flags -I${d})
+endforeach()
+file(MAKE_DIRECTORY ${WORK})
+set(faults "")
+foreach(c IN LISTS CASES)
+  string(REPLACE ":" ";" parts "${c}")
+  list(GET parts 0 header)
+  list(GET parts 1 expect)
+  string(MAKE_C_IDENTIFIER "${header}" stem)
+  file(WRITE ${WORK}/${stem}.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} -std=c++20 -E ${flags} ${WORK}/${stem}.cpp -o ${WORK}/${stem}.i
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(expect STREQUAL "found" AND NOT rc EQUAL 0)
+    string(APPEND faults "\n${header}: expected to be found\n${err}")
+  elseif(expect STREQUAL "missing")
+    if(rc EQUAL 0)
+      string(APPEND faults "\n${header}: found, though it lies in a layer above")
+    elseif(NOT err MATCHES "${header}")
+      string(APPEND faults "\n${header}: failed for another reason\n${err}")
+    endif()
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()
