@@ -84,8 +84,8 @@ void Click_fun::on_pointer_up() {
         press_tween_ = tw::scale(node(), temp_scale, 0.1f);
     }
     act(g);
-    g->invoke("mouse_enab_fun", 0.2);
-    invoke("clk_enab_fun", 0.2);
+    g->invoke<&G::mouse_enab_fun>(0.2);
+    invoke<&Click_fun::clk_enab_fun>(0.2);
     g->SaveGame();
 }
 
