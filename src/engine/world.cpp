@@ -299,7 +299,10 @@ void World::run_timers() {
 bool World::call(Behaviour* b, const std::string& op, const nlohmann::json& arg) {
     if (!b) return false;
     const BehaviourClass* cls = registry_ ? registry_->find(b->type_name()) : nullptr;
-    const OperationInfo* info = cls ? cls->operation(op) : nullptr;
+    return call(b, cls ? cls->operation(op) : nullptr, op, arg);
+}
+
+bool World::call(Behaviour* b, const OperationInfo* info, const std::string& op, const nlohmann::json& arg) {
     if (!info) {
         log_.error("Trying to invoke " + std::string(b->type_name()) + "." + op + ": no such operation");
         return false;

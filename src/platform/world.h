@@ -21,6 +21,7 @@ namespace lk {
 
 class Behaviour;
 struct MethodCall;
+struct OperationInfo;
 struct BoxCollider;
 class TweenManager;
 class BehaviourRegistry;
@@ -112,6 +113,8 @@ private:
         Node* b;
     };
 
+    // Runs an operation already looked up; null is an unknown `op`, logged.
+    bool call(Behaviour* b, const OperationInfo* info, const std::string& op, const nlohmann::json& arg);
     void rebuild_caches();
     void run_starts();
     void route_input();
