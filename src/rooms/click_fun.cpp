@@ -185,7 +185,7 @@ void Click_fun::open_address(const std::string& address, bool new_tab) {
     }
     Platform& p = platform();
     if (new_tab) {
-        if (p.host_page) p.host_page->eval_script("window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')");
+        if (p.host_page) p.host_page->open_in_new_tab(address);
     } else if (p.url_opener) {
         p.url_opener->open_url(address);
     }
