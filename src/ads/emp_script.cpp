@@ -91,7 +91,7 @@ void EMP_Script::ita_new_ad_call() {
     MobileKit* kit = platform().kit;
     if (!title || !title->active_self() || !kit || !kit->interstitial_loaded()) return;
     if (Node* cover = under_canvas("Ad_Loader")) cover->set_active(true);
-    invoke("first_ita_Ad", 5);
+    invoke<&EMP_Script::first_ita_Ad>(5);
 }
 
 void EMP_Script::first_ita_Ad() {
@@ -103,7 +103,7 @@ void EMP_Script::first_ita_Ad() {
 
 void EMP_Script::final_app_ita() {
     if (Node* cover = under_canvas("Ad_Loader")) cover->set_active(true);
-    invoke("final_ita_Ad", 3);
+    invoke<&EMP_Script::final_ita_Ad>(3);
 }
 
 void EMP_Script::final_ita_Ad() {

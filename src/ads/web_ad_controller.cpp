@@ -138,9 +138,9 @@ void play_web_ad(Global& g) {
     Choice c = choose(Global::ad_json, g.web_names, Global::website_name);
     g.log().info(c.log_line);
     switch (c.action) {
-    case Action::GdAfter10s: g.invoke("gd_ads_calling", 10); break;
+    case Action::GdAfter10s: g.invoke<&Global::gd_ads_calling>(10); break;
     // Each request adds one more schedule; none is cancelled.
-    case Action::GdRepeating: g.invoke_repeating("gd_ads_calling", 20, 300); break;
+    case Action::GdRepeating: g.invoke_repeating<&Global::gd_ads_calling>(20, 300); break;
     case Action::Cpm: bridge(g, kCpmAd); break;
     case Action::A4g: bridge(g, kA4gAd); break;
     case Action::Adinplay: bridge(g, kAdinplayAd); break;
@@ -171,7 +171,7 @@ void skip_ad_alert_show(Global& g) {
     g.log().info("ad_alert......................");
     tw::local_move(alert, {-1, 2.11f, 0}, 1);
     tw::local_move(alert, {-1, 2.72f, 0}, 1)->set_delay(5);
-    g.invoke("ad_alert_hide", 8);
+    g.invoke<&Global::ad_alert_hide>(8);
 }
 
 void ad_alert_hide(Global& g) {

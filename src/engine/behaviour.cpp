@@ -36,6 +36,19 @@ bool Behaviour::is_invoking(const std::string& operation) const {
     return w && w->is_invoking(this, operation);
 }
 
+void Behaviour::invoke_method(const MethodCall& call, double delay, double repeat) {
+    if (World* w = world()) w->invoke(this, call, delay, repeat);
+}
+
+void Behaviour::cancel_method(const MethodCall& call) {
+    if (World* w = world()) w->cancel_invoke(this, call);
+}
+
+bool Behaviour::invoking_method(const MethodCall& call) const {
+    World* w = world();
+    return w && w->is_invoking(this, call);
+}
+
 bool Behaviour::call(const std::string& operation, const nlohmann::json& arg) {
     World* w = world();
     return w && w->call(this, operation, arg);

@@ -83,18 +83,18 @@ void World::route_input() {
             if (pressed->active_in_hierarchy() && pick(in.pointer_world_) == pressed) {
                 each_behaviour(pressed, [](Behaviour& b) { b.on_pointer_up_as_button(); });
                 if (auto* button = pressed->get<UIButton>(); button && button->enabled() && button->interactable) {
+                    // Bindings that code made rather than the scene loader are read at their first click.
+                    for (auto& bind : button->on_click)
+                        if (!bind.resolved) bind.resolve(registry_);
                     auto bindings = button->on_click;
                     auto listeners = button->listeners;
                     for (auto& bind : bindings) {
-                        auto dot = bind.call.find('.');
-                        std::string cls = bind.call.substr(0, dot);
-                        std::string op = dot == std::string::npos ? "" : bind.call.substr(dot + 1);
-                        Behaviour* b = bind.target ? bind.target->behaviour(cls) : nullptr;
+                        Behaviour* b = bind.target ? bind.target->behaviour(bind.class_name) : nullptr;
                         if (!b) {
-                            log_.error("Button " + pressed->path() + ": no " + cls + " for " + bind.call);
+                            log_.error("Button " + pressed->path() + ": no " + bind.class_name + " for " + bind.call);
                             continue;
                         }
-                        call(b, op, bind.arg);
+                        call(b, bind.op, bind.op_name, bind.arg);
                     }
                     for (auto& fn : listeners) fn();
                 }

@@ -1,8 +1,18 @@
 #include "platform/registry.h"
 
+#include "platform/components.h"
 #include "platform/node.h"
 
 namespace lk {
+
+void UIButton::Binding::resolve(const BehaviourRegistry* registry) {
+    auto dot = call.find('.');
+    class_name = call.substr(0, dot);
+    op_name = dot == std::string::npos ? "" : call.substr(dot + 1);
+    const BehaviourClass* cls = registry ? registry->find(class_name) : nullptr;
+    op = cls ? cls->operation(op_name) : nullptr;
+    resolved = true;
+}
 
 void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map) {
     const BehaviourClass* cls = reg.find(b.type_name());

@@ -604,13 +604,12 @@ private:
         member(j, "node", path);
         if (!member(j, "call", bind.call)) { error("a click binding needs \"call\": \"Behaviour.operation\""); return; }
         if (auto a = j.find("arg"); a != j.end()) bind.arg = *a;
-        auto dot = bind.call.find('.');
-        std::string cls = bind.call.substr(0, dot);
-        std::string op = dot == std::string::npos ? "" : bind.call.substr(dot + 1);
+        bind.resolve(&reg_);
+        const std::string& cls = bind.class_name;
         const BehaviourClass* c = reg_.find(cls);
         at("call", [&] {
             if (!c) error("unknown behaviour type \"" + cls + "\"");
-            else if (!c->operation(op)) error(cls + " has no operation \"" + op + "\"");
+            else if (!bind.op) error(cls + " has no operation \"" + bind.op_name + "\"");
         });
         if (!c) return;
         UIButton::Binding* slot = &bind;

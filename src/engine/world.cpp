@@ -223,23 +223,51 @@ void World::run_updates() {
 
 // ---- timed calls -----------------------------------------------------------
 
+namespace {
+
+// A non-negative delay, and a repeat that never spins within a frame.
+void clamp_times(double& delay, double& repeat) {
+    if (delay < 0 || delay != delay) delay = 0;
+    if (repeat == repeat && repeat >= 0 && repeat < 1e-6) repeat = 1e-6;
+}
+
+} // namespace
+
 void World::invoke(Behaviour* b, const std::string& op, double delay, double repeat) {
     if (!b) return;
-    if (delay < 0 || delay != delay) delay = 0;
-    if (repeat == repeat && repeat >= 0 && repeat < 1e-6) repeat = 1e-6; // never spin within a frame
-    timers_.push_back({time_ + delay, timer_seq_++, b, op, repeat});
+    clamp_times(delay, repeat);
+    timers_.push_back({time_ + delay, timer_seq_++, b, op, nullptr, repeat});
+}
+
+void World::invoke(Behaviour* b, const MethodCall& method, double delay, double repeat) {
+    if (!b) return;
+    clamp_times(delay, repeat);
+    timers_.push_back({time_ + delay, timer_seq_++, b, {}, &method, repeat});
 }
 
 void World::cancel_invoke(Behaviour* b, const std::string* op) {
     for (auto* list : {&timers_, &running_})
         for (auto& t : *list)
-            if (t.target == b && (!op || t.op == *op)) t.cancelled = true;
+            if (t.target == b && (!op || (!t.method && t.op == *op))) t.cancelled = true;
+}
+
+void World::cancel_invoke(Behaviour* b, const MethodCall& method) {
+    for (auto* list : {&timers_, &running_})
+        for (auto& t : *list)
+            if (t.target == b && t.method == &method) t.cancelled = true;
 }
 
 bool World::is_invoking(const Behaviour* b, const std::string& op) const {
     for (auto* list : {&timers_, &running_})
         for (auto& t : *list)
-            if (t.target == b && !t.cancelled && t.op == op) return true;
+            if (t.target == b && !t.cancelled && !t.method && t.op == op) return true;
+    return false;
+}
+
+bool World::is_invoking(const Behaviour* b, const MethodCall& method) const {
+    for (auto* list : {&timers_, &running_})
+        for (auto& t : *list)
+            if (t.target == b && !t.cancelled && t.method == &method) return true;
     return false;
 }
 
@@ -261,8 +289,9 @@ void World::run_timers() {
         if (running_[i].cancelled) continue;
         Timer t = running_[i];
         running_[i].cancelled = true; // running: no longer pending
-        if (t.repeat >= 0) timers_.push_back({t.due + t.repeat, timer_seq_++, t.target, t.op, t.repeat});
-        call(t.target, t.op, nullptr);
+        if (t.repeat >= 0) timers_.push_back({t.due + t.repeat, timer_seq_++, t.target, t.op, t.method, t.repeat});
+        if (t.method) t.method->run(*t.target);
+        else call(t.target, t.op, nullptr);
     }
     running_.clear();
 }
@@ -270,7 +299,10 @@ void World::run_timers() {
 bool World::call(Behaviour* b, const std::string& op, const nlohmann::json& arg) {
     if (!b) return false;
     const BehaviourClass* cls = registry_ ? registry_->find(b->type_name()) : nullptr;
-    const OperationInfo* info = cls ? cls->operation(op) : nullptr;
+    return call(b, cls ? cls->operation(op) : nullptr, op, arg);
+}
+
+bool World::call(Behaviour* b, const OperationInfo* info, const std::string& op, const nlohmann::json& arg) {
     if (!info) {
         log_.error("Trying to invoke " + std::string(b->type_name()) + "." + op + ": no such operation");
         return false;

@@ -139,7 +139,7 @@ void box_add::add_btn() {
         box->set_local_scale({1, 1, 1});
         tw::scale(box, {s * 100, 100, 0}, kGrowTime);
     }
-    invoke("add_fun", kAddDelay);
+    invoke<&box_add::add_fun>(kAddDelay);
 }
 
 void box_add::add_fun() {
@@ -157,7 +157,7 @@ void box_add::add_fun() {
         if (Node* pic = flight->child(lk::Global::tween_val)) pic->set_active(false);
         if (Node* effect = flight->find_child("effect")) effect->set_active(false);
     }
-    invoke("clk_enab_fun", kUnlockDelay);
+    invoke<&box_add::clk_enab_fun>(kUnlockDelay);
 }
 
 void box_add::clk_enab_fun() {

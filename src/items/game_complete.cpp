@@ -126,8 +126,7 @@ void GameComplete::open_in_new_tab(const std::string& address) {
         log().warning("address not opened (not http or https): " + js_string_literal(address));
         return;
     }
-    if (HostPage* page = platform().host_page)
-        page->eval_script("window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')");
+    if (HostPage* page = platform().host_page) page->open_in_new_tab(address);
 }
 
 void GameComplete::more_game() { open_in_new_tab(world()->game().host("home_portal_address")); }

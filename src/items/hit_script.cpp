@@ -161,7 +161,7 @@ void HitScript::hide_show_fun() {
     if (Panel_Active) items::set_shown(node()->find_child("panel"), true);
 }
 
-void HitScript::object_mc_visible_fun(float time_cnt) { invoke("call_fun", time_cnt); }
+void HitScript::object_mc_visible_fun(float time_cnt) { invoke<&HitScript::call_fun>(time_cnt); }
 
 void HitScript::call_fun() { items::set_shown(node()->find_child("object"), true); }
 

@@ -24,7 +24,7 @@ void Global::down_arw_fun() {
     if (column.size() < 4 || column[3]->position().y > kTopmostEmptyLimit) return;
     i_box_move = false;
     tw::move_y(Boxes, Boxes->position().y + lk::box_add::kSlotGap, kScrollTime);
-    invoke("i_box_move_enab_fun", kScrollLock);
+    invoke<&Global::i_box_move_enab_fun>(kScrollLock);
 }
 
 void Global::up_arw_fun() {
@@ -33,7 +33,7 @@ void Global::up_arw_fun() {
     if (column.empty() || column.back()->position().y < kNewestLimit) return;
     i_box_move = false;
     tw::move_y(Boxes, Boxes->position().y - lk::box_add::kSlotGap, kScrollTime);
-    invoke("i_box_move_enab_fun", kScrollLock);
+    invoke<&Global::i_box_move_enab_fun>(kScrollLock);
 }
 
 void Global::i_box_move_enab_fun() {

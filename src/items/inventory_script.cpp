@@ -181,7 +181,7 @@ void Inventory_Script::on_pointer_up() {
         G::mouse_enabled = false;
         if (g) g->Stop_Sound("Bg_snd");
         final_board = target->node();
-        invoke("game_complete_fun", kGameCompleteDelay);
+        invoke<&Inventory_Script::game_complete_fun>(kGameCompleteDelay);
     }
     if (g && g->Custom_Script && g->Custom_Script->hit_eff) {
         ParticleEffect* fx = g->Custom_Script->hit_eff;
@@ -290,7 +290,7 @@ void Inventory_Script::reuse_rule(const ReuseRule& rule) {
     HitScript = board->get<lk::HitScript>();
     if (Node* panel = board->find_child("panel"))
         if (auto* anim = panel->get<Animation>()) anim->play();
-    invoke("repeat_inv_fun", kRepeatDelay);
+    invoke<&Inventory_Script::repeat_inv_fun>(kRepeatDelay);
     if (lk::Global* g = root_global()) g->Play_Sound("Dooropen_snd");
     items::set_shown(board->find_child("object"), true);
 }
@@ -321,7 +321,7 @@ void Inventory_Script::game_complete_fun() {
         tw::local_move(banner, kBannerAt, kBannerTime);
         tw::scale(banner, kBannerScale, kBannerTime);
     }
-    invoke("congrts_page", kCongratsDelay);
+    invoke<&Inventory_Script::congrts_page>(kCongratsDelay);
 }
 
 void Inventory_Script::congrts_page() {

@@ -112,14 +112,14 @@ void Object_Collect::collect() {
         n->destroy();
     } else if (lk::Global::game_name == "teshara_jan3" && iobj_remove == 25) {
         if (flag(lk::Global::obj_arr, 27) && flag(lk::Global::obj_arr, 28)) {
-            invoke("remove_obj_fn", kRemoveDelay);
+            invoke<&Object_Collect::remove_obj_fn>(kRemoveDelay);
             n->set_active(false);
         } else {
             n->destroy();
         }
     } else {
         // Hidden rather than destroyed so the timed call still runs.
-        invoke("remove_obj_fn", kRemoveDelay);
+        invoke<&Object_Collect::remove_obj_fn>(kRemoveDelay);
         n->set_active(false);
     }
 

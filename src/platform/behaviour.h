@@ -1,8 +1,10 @@
 #pragma once
 // A behaviour: one of the game's classes on a node. Every hook does nothing
 // by default; a class overrides the ones it needs.
+#include <cassert>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,30 @@ namespace lk {
 class Log;
 class Random;
 struct Platform;
+
+class Behaviour;
+
+// A method of a behaviour class that a timed call runs. One per method, so
+// its address tells methods apart when a call is cancelled or looked for.
+struct MethodCall {
+    void (*run)(Behaviour&);
+};
+
+namespace detail {
+template <class>
+struct method_of;
+template <class C, class R>
+struct method_of<R (C::*)()> {
+    using owner = C;
+};
+template <auto Method>
+void run_method(Behaviour& b) {
+    using C = typename method_of<decltype(Method)>::owner;
+    (static_cast<C&>(b).*Method)();
+}
+template <auto Method>
+inline const MethodCall method_call{&run_method<Method>};
+} // namespace detail
 
 class Behaviour : public Component {
 public:
@@ -47,7 +73,29 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
-    // Timed calls of registered operations, by name.
+    // Timed calls of a method of this behaviour, checked by the compiler:
+    // invoke<&Cls::method>(delay). They share the queue, order and drop rules
+    // of the calls by name; cancel_invoke<M>() and is_invoking<M>() see only
+    // the typed calls of M, cancel_invoke() all of this behaviour's calls.
+    template <auto Method>
+    void invoke(double delay) {
+        invoke_method(typed<Method>(), delay, -1);
+    }
+    template <auto Method>
+    void invoke_repeating(double first, double every) {
+        invoke_method(typed<Method>(), first, every);
+    }
+    template <auto Method>
+    void cancel_invoke() {
+        cancel_method(typed<Method>());
+    }
+    template <auto Method>
+    bool is_invoking() const {
+        return invoking_method(typed<Method>());
+    }
+
+    // Timed calls of registered operations, by name, for the operations a
+    // scene or a script names.
     void invoke(const std::string& operation, double delay);
     void invoke_repeating(const std::string& operation, double first, double every);
     void cancel_invoke(const std::string& operation);
@@ -64,6 +112,17 @@ public:
 
 private:
     friend class World;
+    template <auto Method>
+    const MethodCall& typed() const {
+        using C = typename detail::method_of<decltype(Method)>::owner;
+        static_assert(std::is_base_of_v<Behaviour, C>, "a timed call runs a method of a behaviour class");
+        assert(dynamic_cast<const C*>(this) && "a timed call runs a method of the behaviour's own class");
+        return detail::method_call<Method>;
+    }
+    void invoke_method(const MethodCall& call, double delay, double repeat);
+    void cancel_method(const MethodCall& call);
+    bool invoking_method(const MethodCall& call) const;
+
     bool awoken_ = false;
     bool started_ = false;
     bool start_queued_ = false;

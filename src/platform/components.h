@@ -15,6 +15,9 @@
 
 namespace lk {
 
+class BehaviourRegistry;
+struct OperationInfo;
+
 // Sizes are in pixels of the picture; pixels_per_unit turns them into node units.
 struct SpriteRenderer final : ComponentOf<SpriteRenderer> {
     std::string_view type_name() const override { return "SpriteRenderer"; }
@@ -95,6 +98,12 @@ struct UIButton final : ComponentOf<UIButton> {
         Node* target = nullptr;
         std::string call; // "Behaviour.operation"
         nlohmann::json arg;
+        // `call` read once, by the scene loader or else at the first click:
+        // its two names, and the operation (null when either is unknown).
+        std::string class_name{}, op_name{};
+        const OperationInfo* op = nullptr;
+        bool resolved = false;
+        void resolve(const BehaviourRegistry* registry);
     };
     std::vector<Binding> on_click;                  // from the scene
     std::vector<std::function<void()>> listeners;   // added by code

@@ -20,6 +20,8 @@
 namespace lk {
 
 class Behaviour;
+struct MethodCall;
+struct OperationInfo;
 struct BoxCollider;
 class TweenManager;
 class BehaviourRegistry;
@@ -61,10 +63,14 @@ public:
     const BehaviourRegistry* registry() const { return registry_; }
     void set_registry(const BehaviourRegistry* r) { registry_ = r; }
 
-    // Timed calls of registered operations.
+    // Timed calls of registered operations by name, and of methods (typed);
+    // both kinds share one queue. A null `op` cancels all of b's calls.
     void invoke(Behaviour* b, const std::string& op, double delay, double repeat = -1);
+    void invoke(Behaviour* b, const MethodCall& method, double delay, double repeat = -1);
     void cancel_invoke(Behaviour* b, const std::string* op);
+    void cancel_invoke(Behaviour* b, const MethodCall& method);
     bool is_invoking(const Behaviour* b, const std::string& op) const;
+    bool is_invoking(const Behaviour* b, const MethodCall& method) const;
     // Runs a registered operation of b's class now; unknown names are logged.
     bool call(Behaviour* b, const std::string& op, const nlohmann::json& arg);
 
@@ -96,8 +102,9 @@ private:
         double due;
         std::uint64_t seq;
         Behaviour* target;
-        std::string op;
-        double repeat; // < 0: once
+        std::string op;                     // by name, when `method` is null
+        const MethodCall* method = nullptr; // typed
+        double repeat;                      // < 0: once
         bool cancelled = false;
     };
     struct Contact {
@@ -106,6 +113,8 @@ private:
         Node* b;
     };
 
+    // Runs an operation already looked up; null is an unknown `op`, logged.
+    bool call(Behaviour* b, const OperationInfo* info, const std::string& op, const nlohmann::json& arg);
     void rebuild_caches();
     void run_starts();
     void route_input();

@@ -80,7 +80,7 @@ void EmptyPuzzle<Self>::click_fun() {
         g->shake_effect();
     }
     s.mclip1 = nullptr;
-    this->invoke("move_enab_fun", kRefusedPause);
+    this->template invoke<&PiecePuzzleCore::move_enab_fun>(kRefusedPause);
 }
 
 template <class Self>

@@ -93,7 +93,7 @@ void NumberLock::click_fun(Node* clk_node) {
         seq->append(tw::scale(clk_node, s, 0.1f));
         seq->set_loops(0, LoopType::Restart);
     }
-    invoke("check_fun", 0.2);
+    invoke<&NumberLock::check_fun>(0.2);
 }
 
 std::string NumberLock::entry() const {
@@ -138,7 +138,7 @@ void NumberLock::open_fun() { puzzle_flow::open_step(root_global()); }
 void NumberLock::on_disable() {
     if (G::inner_open) return; // the player comes back to this entry
     // A check due now would judge the reset keys, not the press it was for.
-    cancel_invoke("check_fun");
+    cancel_invoke<&NumberLock::check_fun>();
     val_get_arr.clear();
     Mode m = mode();
     for (int p = first_key(); p < node()->child_count(); ++p) {

@@ -22,7 +22,7 @@ namespace puzzle_flow {
 
 bool clue_gate(int seen_val) { return seen_val == 0 || flag(Global::seen_arr, Global::current_zoom); }
 
-void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt) {
+void mark_solved(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt) {
     self.log().info(opt.line);
     if (opt.take_input_lock) Global::mouse_enabled = false;
     set_flag(Global::code_arr, Global::current_zoom);
@@ -31,7 +31,6 @@ void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remo
     if (saw_another_hint != 0) set_flag(Global::seen_arr, saw_another_hint);
     if (g) g->SaveGame();
     if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
-    self.invoke("open_fun", kOpenDelay);
 }
 
 void open_step(Global* g) {
@@ -200,7 +199,7 @@ void PiecePuzzleCore::trade_places(Global* g, const Property& first) {
     tw::local_move(s.mclip1, {s.temp_pos2.x, s.temp_pos2.y, 0}, 0.2f);
     tw::local_move(s.mclip2, {s.temp_pos1.x, s.temp_pos1.y, 0}, 0.2f);
     set_piece_order(s.mclip2, first.raised_order());
-    invoke("check_fun", puzzle_flow::kCheckDelay);
+    invoke<&PiecePuzzleCore::check_fun>(puzzle_flow::kCheckDelay);
 }
 
 void PiecePuzzleCore::clear_after_check() {
@@ -253,8 +252,8 @@ void PiecePuzzleCore::on_disable() {
     stop_pulse();
     clear_after_reset();
     // A check due now would find the arrangement it was meant for gone.
-    if (is_invoking("check_fun")) {
-        cancel_invoke("check_fun");
+    if (is_invoking<&PiecePuzzleCore::check_fun>()) {
+        cancel_invoke<&PiecePuzzleCore::check_fun>();
         cs().check_cancelled = true;
     }
 }

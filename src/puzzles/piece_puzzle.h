@@ -37,9 +37,15 @@ struct SolveOptions {
     bool take_input_lock = true;
 };
 
-// Marks the current view solved and saves, reveals another clue, uses up an
-// item, then calls `open_fun` on `self` after 0.3 s.
-void solve_steps(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt = {});
+// Marks the current view solved and saves, reveals another clue, uses up an item.
+void mark_solved(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt);
+
+// The solve steps: mark_solved, then `open_fun` of `self` after 0.3 s.
+template <class Self>
+void solve_steps(Self& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt = {}) {
+    mark_solved(self, g, saw_another_hint, iobj_remove, opt);
+    self.template invoke<&Self::open_fun>(kOpenDelay);
+}
 
 // Closes the solved view through the root's Zoom_Touch and frees input.
 void open_step(Global* g);

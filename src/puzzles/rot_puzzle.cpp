@@ -57,8 +57,8 @@ void rot_puzzle::rot_fun() {
     if (at >= 0 && at < static_cast<int>(val_arr.size())) val_arr[static_cast<size_t>(at)] = a;
     if (auto* prop = round_mc->get<Property>()) prop->val = a;
     turn_dial_to(static_cast<float>(a), 0.2f);
-    cancel_invoke("move_enab_fun");
-    invoke("move_enab_fun", 0.2);
+    cancel_invoke<&rot_puzzle::move_enab_fun>();
+    invoke<&rot_puzzle::move_enab_fun>(0.2);
 }
 
 void rot_puzzle::ok_fun() {
@@ -70,11 +70,11 @@ void rot_puzzle::ok_fun() {
     if (clk_str.size() <= answer.size() && begun == clk_str && puzzle_flow::clue_gate(seen_val)) {
         if (clk_str.size() < answer.size()) {
             // A step still turning frees the control when it ends, not now.
-            rot_clk = !is_invoking("move_enab_fun");
+            rot_clk = !is_invoking<&rot_puzzle::move_enab_fun>();
             return;
         }
         // Solved: the control stays shut, also against a step's pending release.
-        cancel_invoke("move_enab_fun");
+        cancel_invoke<&rot_puzzle::move_enab_fun>();
         puzzle_flow::solve_steps(*this, root_global(), saw_another_hint, iobj_remove);
         return;
     }
@@ -82,8 +82,8 @@ void rot_puzzle::ok_fun() {
     turn_dial_to(0.0f, 0.2f);
     if (prop) prop->val = 0;
     clock_rot = false;
-    cancel_invoke("move_enab_fun");
-    invoke("move_enab_fun", 0.2);
+    cancel_invoke<&rot_puzzle::move_enab_fun>();
+    invoke<&rot_puzzle::move_enab_fun>(0.2);
 }
 
 void rot_puzzle::move_enab_fun() { rot_clk = true; }

@@ -189,7 +189,7 @@ void swap_empty::click_fun() {
         g->shake_effect();
     }
     s.mclip2 = nullptr;
-    invoke("move_enab_fun", kRefusedPause);
+    invoke<&swap_empty::move_enab_fun>(kRefusedPause);
 }
 
 bool swap_empty::run_test() {

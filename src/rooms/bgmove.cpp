@@ -79,8 +79,8 @@ void Bgmove::on_pointer_up() {
     if (global) global->Play_Sound("Bgmove_snd");
     log().info("current_bg" + std::to_string(Global::current_bg));
     next->set_active(true);
-    if (global) global->invoke("mouse_enab_fun", 0.1);
-    invoke("clk_enab_fun", 0.1);
+    if (global) global->invoke<&Global::mouse_enab_fun>(0.1);
+    invoke<&Bgmove::clk_enab_fun>(0.1);
 }
 
 // An arrow hidden while held never gets its release.

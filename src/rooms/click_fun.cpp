@@ -84,8 +84,8 @@ void Click_fun::on_pointer_up() {
         press_tween_ = tw::scale(node(), temp_scale, 0.1f);
     }
     act(g);
-    g->invoke("mouse_enab_fun", 0.2);
-    invoke("clk_enab_fun", 0.2);
+    g->invoke<&G::mouse_enab_fun>(0.2);
+    invoke<&Click_fun::clk_enab_fun>(0.2);
     g->SaveGame();
 }
 
@@ -185,7 +185,7 @@ void Click_fun::open_address(const std::string& address, bool new_tab) {
     }
     Platform& p = platform();
     if (new_tab) {
-        if (p.host_page) p.host_page->eval_script("window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')");
+        if (p.host_page) p.host_page->open_in_new_tab(address);
     } else if (p.url_opener) {
         p.url_opener->open_url(address);
     }

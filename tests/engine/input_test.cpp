@@ -220,6 +220,9 @@ TEST_F(Buttons, ClickFiresBindingsAndListenersOnlyForAFullClick) {
     EXPECT_FALSE(panel->active_self());
     EXPECT_EQ(take_log(), (Lines{"Panel disable", "Panel clicked"}));
     EXPECT_EQ(heard, 1);
+    // Bindings made by code are read at their first click, then kept.
+    EXPECT_TRUE(button->on_click[1].resolved);
+    EXPECT_EQ(button->on_click[1].op, registry.find("Probe")->operation("say_fun"));
 
     button->interactable = false;
     press(btn);
@@ -245,6 +248,25 @@ TEST_F(Buttons, AButtonWithoutAColliderIsHitOnItsSprite) {
     EXPECT_EQ(heard, 1) << "a broken binding does not stop the listeners";
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_NE(errors()[0].find("Missing"), std::string::npos) << errors()[0];
+}
+
+TEST_F(Buttons, AnUnknownOperationIsLoggedAtEachClickAndTheOtherBindingsRun) {
+    Node* btn = box("Btn", {0, 0});
+    probe(btn);
+    auto* button = btn->add<UIButton>();
+    button->on_click.push_back({btn, "Probe.nope_fun", nullptr});
+    button->on_click.push_back({btn, "Probe.ping_fun", nullptr});
+    step();
+    take_log();
+    for (int i = 0; i < 2; ++i) {
+        press(btn);
+        release(btn);
+        step();
+    }
+    EXPECT_EQ(errors(), (Lines{"Trying to invoke Probe.nope_fun: no such operation",
+                               "Trying to invoke Probe.nope_fun: no such operation"}));
+    Lines log = take_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Btn ping"), 2);
 }
 
 using Triggers = WorldTest;

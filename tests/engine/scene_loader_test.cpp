@@ -59,7 +59,13 @@ TEST(SceneLoader, BuildsNodesComponentsAndSettings) {
     EXPECT_EQ(b->local_scale(), (Vec3{2, 2, 2}));
     auto* button = b->get<UIButton>();
     ASSERT_TRUE(button && button->on_click.size() == 1);
-    EXPECT_EQ(button->on_click[0].target, a);
+    const UIButton::Binding& bind = button->on_click[0];
+    EXPECT_EQ(bind.target, a);
+    // The call is read once here, not at each click.
+    EXPECT_TRUE(bind.resolved);
+    EXPECT_EQ(bind.class_name, "Probe");
+    EXPECT_EQ(bind.op_name, "ping_fun");
+    EXPECT_EQ(bind.op, game_registry().find("Probe")->operation("ping_fun"));
 }
 
 TEST(SceneLoader, RepeatNumbersCopiesAndKeepsNestedRepeatsApart) {

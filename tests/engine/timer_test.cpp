@@ -1,5 +1,5 @@
-// Timed calls of registered operations: when they run, in which order, and
-// what drops them.
+// Timed calls of registered operations and of methods: when they run, in
+// which order, and what drops them.
 #include <string>
 
 #include "platform/tween.h"
@@ -27,6 +27,18 @@ struct Clock : BehaviourOf<Clock> {
     void cancel_b() {
         note("cancel_b");
         cancel_invoke("b");
+    }
+    void rearm_typed() {
+        note("rearm_typed");
+        if (!is_invoking<&Clock::rearm_typed>()) invoke<&Clock::rearm_typed>(0.05);
+    }
+    void cancel_b_typed() {
+        note("cancel_b_typed");
+        cancel_invoke<&Clock::b>();
+    }
+    void chain_typed() {
+        note("chain_typed");
+        invoke<&Clock::a>(0);
     }
     void update() override {
         if (from_update.empty()) return;
@@ -147,6 +159,74 @@ TEST_F(Timers, UnknownOperationIsLoggedAndSkipped) {
     step();
     EXPECT_EQ(errors().size(), 1u);
     EXPECT_EQ(take_log(), Lines{});
+}
+
+// ---- typed calls: the same queue, order and drop rules as calls by name
+
+TEST_F(Timers, TypedCallsRunOnceAfterTheirDelayInOneOrderWithCallsByName) {
+    clock->invoke<&Clock::c>(0.02);
+    clock->invoke("b", 0.02);
+    clock->invoke<&Clock::a>(0.01);
+    clock->invoke("a", 0.05);
+    step(4);
+    EXPECT_EQ(take_log(), (Lines{"a@1", "c@2", "b@2", "a@3"}));
+    step(60);
+    EXPECT_EQ(take_log(), Lines{});
+
+    clock->invoke<&Clock::chain_typed>(0);
+    step(2);
+    EXPECT_EQ(take_log(), (Lines{"chain_typed@65", "a@66"})) << "scheduled by a timed call: the next frame";
+    EXPECT_TRUE(errors().empty()) << "a typed call needs no registered operation";
+}
+
+TEST_F(Timers, TypedCancelAndLookupSeeOnlyThatMethod) {
+    clock->invoke_repeating<&Clock::a>(0.05, 0.1);
+    clock->invoke<&Clock::b>(0.05);
+    clock->invoke("a", 0.05);
+    EXPECT_TRUE(clock->is_invoking<&Clock::a>());
+    EXPECT_FALSE(clock->is_invoking<&Clock::c>());
+    clock->cancel_invoke("b");
+    EXPECT_TRUE(clock->is_invoking<&Clock::b>()) << "a name cancels only calls by name";
+    clock->cancel_invoke<&Clock::a>();
+    EXPECT_FALSE(clock->is_invoking<&Clock::a>());
+    EXPECT_TRUE(clock->is_invoking("a")) << "the call by name of the same operation stays";
+    step(20);
+    EXPECT_EQ(take_log(), (Lines{"b@3", "a@3"}));
+
+    clock->invoke_repeating<&Clock::a>(0, 0.02);
+    step(3);
+    EXPECT_EQ(take_log(), (Lines{"a@21", "a@22", "a@23"}));
+    clock->invoke<&Clock::b>(0.02);
+    clock->cancel_invoke();
+    step(3);
+    EXPECT_EQ(take_log(), Lines{}) << "cancel_invoke() drops the typed calls too";
+}
+
+TEST_F(Timers, ATypedCallThatRunsIsNoLongerPendingAndMayCancelItsBatch) {
+    clock->invoke<&Clock::rearm_typed>(0);
+    step(4);
+    EXPECT_EQ(take_log(), (Lines{"rearm_typed@1", "rearm_typed@4"}));
+    clock->cancel_invoke<&Clock::rearm_typed>();
+
+    clock->invoke<&Clock::cancel_b_typed>(0.02);
+    clock->invoke<&Clock::b>(0.02);
+    clock->invoke("b", 0.02);
+    step(3);
+    EXPECT_EQ(take_log(), (Lines{"cancel_b_typed@6", "b@6"}));
+}
+
+TEST_F(Timers, TypedCallsRunWhileHiddenAndAreDroppedWithTheirBehaviour) {
+    clock->node()->set_active(false);
+    clock->invoke<&Clock::a>(0.02);
+    auto* gone = add("Gone")->add<Clock>();
+    gone->invoke<&Clock::b>(0.1);
+    Node* doomed = add("Doomed");
+    doomed->add<Clock>()->invoke_repeating<&Clock::c>(0.1, 0.05);
+    step(2);
+    gone->destroy();
+    doomed->destroy();
+    step(10);
+    EXPECT_EQ(take_log(), (Lines{"a@2"}));
 }
 
 } // namespace

@@ -339,11 +339,11 @@ TEST_F(DragScene, FinalTargetStartsTheEndOfTheGame) {
         expect saves 1
     )");
     auto* item = node("inventory/Boxes/#5/30")->get<Inventory_Script>();
-    EXPECT_TRUE(item->is_invoking("game_complete_fun"));
+    EXPECT_TRUE(item->is_invoking<&Inventory_Script::game_complete_fun>());
     script("frames 28");
-    EXPECT_TRUE(item->is_invoking("game_complete_fun"));
+    EXPECT_TRUE(item->is_invoking<&Inventory_Script::game_complete_fun>());
     script("frames 2");
-    EXPECT_FALSE(item->is_invoking("game_complete_fun"));
+    EXPECT_FALSE(item->is_invoking<&Inventory_Script::game_complete_fun>());
 }
 
 // The slot collider is on exactly inside the visible window of the column

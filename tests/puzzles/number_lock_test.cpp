@@ -93,7 +93,7 @@ TEST_F(LockScene, PressOrderResetsAWrongOrderAndSolvesTheRightOne) {
     int clicks = count_sound("Clk_snd");
     lock(1)->click_fun(node(key(1, "b1")));
     EXPECT_EQ(count_sound("Clk_snd"), clicks);
-    EXPECT_FALSE(lock(1)->is_invoking("check_fun"));
+    EXPECT_FALSE(lock(1)->is_invoking<&NumberLock::check_fun>());
     EXPECT_TRUE(Global::mouse_enabled);
     EXPECT_TRUE(lock(1)->val_get_arr.empty());
 }

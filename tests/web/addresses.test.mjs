@@ -1,13 +1,19 @@
-// Addresses in the browser: what the game opens is what the page's URL
-// parser accepts, an open that fails does not stop the game, and the test's
-// browser resolves no host name but loopback's.
+// Addresses in the browser, through the url opener and the host page's new
+// tab: what the game opens is what the page's URL parser accepts, as a value,
+// an open that fails does not stop the game, and the test's browser resolves
+// no host name but loopback's.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launch, openGame, waitLine } from './harness.mjs';
+import { launch, openGame, until } from './harness.mjs';
 
 let env;
 before(async () => { env = await launch(); });
 after(async () => { if (env) await env.close(); });
+
+// A console line written after the first `from` lines.
+function lineAfter(lines, from, text) {
+  return until(() => lines.slice(from).some((l) => l.text === text), `the console line ${text}`);
+}
 
 // The game still steps its frames in real time.
 async function keepsRunning(page) {
@@ -20,10 +26,13 @@ describe('opening addresses', () => {
   test('an address the page cannot parse is refused and the game goes on', async () => {
     const { page, lines, context } = await openGame(env);
     try {
-      for (const address of ['https://[1:2]/', 'https://a.0x7f/', 'http://1.2.3.4.5/', 'http://0x100000000/', 'https://[::1%25eth0]/']) {
-        await page.evaluate((a) => Module.openAddress(a), address);
-        await keepsRunning(page);
-        await waitLine(lines, `not opening an address that is not http(s): ${JSON.stringify(address)}`);
+      for (const newTab of [false, true]) {
+        for (const address of ['https://[1:2]/', 'https://a.0x7f/', 'http://1.2.3.4.5/', 'http://0x100000000/', 'https://[::1%25eth0]/']) {
+          const from = lines.length;
+          await page.evaluate(([a, t]) => Module.openAddress(a, t), [address, newTab]);
+          await keepsRunning(page);
+          await lineAfter(lines, from, `not opening an address that is not http(s): ${JSON.stringify(address)}`);
+        }
       }
       assert.deepEqual(lines.filter((l) => l.type === 'pageerror'), []);
     } finally {
@@ -60,10 +69,33 @@ describe('opening addresses', () => {
     const { page, lines, context } = await openGame(env);
     try {
       await page.evaluate(() => { window.open = () => { throw new Error('blocked by the page'); }; });
-      await page.evaluate(() => Module.openAddress('https://games.example.com/'));
-      await waitLine(lines, 'latchkey: the page could not open "https://games.example.com/": Error: blocked by the page');
-      await keepsRunning(page);
+      for (const newTab of [false, true]) {
+        const from = lines.length;
+        await page.evaluate((t) => Module.openAddress('https://games.example.com/', t), newTab);
+        await lineAfter(lines, from, 'latchkey: the page could not open "https://games.example.com/": Error: blocked by the page');
+        await keepsRunning(page);
+      }
       assert.deepEqual(lines.filter((l) => l.type === 'pageerror'), []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a new tab takes an address with quotes as a value, never as code', async () => {
+    const context = await env.browser.newContext();
+    try {
+      const port = new URL(env.url).port;
+      await context.route((url) => url.pathname === '/opened', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: '<p>opened</p>' }));
+      const { page } = await openGame(env, { context });
+      const address = `http://127.0.0.1:${port}/opened?q=');window.__pwned=1;//`;
+      const opened = context.waitForEvent('page', { timeout: 10000 });
+      await page.evaluate((a) => Module.openAddress(a, true), address);
+      const tab = await opened;
+      await tab.waitForLoadState();
+      assert.equal(tab.url(), new URL(address).href);
+      assert.equal(await tab.evaluate(() => window.opener), null);
+      assert.equal(await page.evaluate(() => window.__pwned), undefined);
+      await keepsRunning(page);
     } finally {
       await context.close();
     }

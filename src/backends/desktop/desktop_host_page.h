@@ -1,10 +1,8 @@
 #pragma once
 // The hosting web page, simulated for `--as web` in the window: bridge calls
-// and scripts are written to stderr, and the one script shape the game uses
-// to open a new tab goes to the url opener. No script is ever run.
-#include <optional>
+// and new tabs are written to stderr, and a new tab's address goes to the
+// url opener. Nothing is ever run as script.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "backends/headless/headless_host_page.h"
@@ -13,15 +11,10 @@ namespace lk {
 
 class UrlOpener;
 
-// The address of exactly `window.open(LITERAL, '_blank', 'noopener,noreferrer')`
-// with LITERAL a single-quoted JS string as js_string_literal writes it;
-// nullopt for any other text.
-std::optional<std::string> new_tab_address(std::string_view script);
-
 class DesktopHostPage : public HeadlessHostPage {
 public:
     explicit DesktopHostPage(UrlOpener& opener) : opener_(opener) {}
-    void eval_script(const std::string& script) override;
+    void open_in_new_tab(const std::string& url) override;
     void call_bridge(const std::string& name, const std::vector<std::string>& args) override;
 
 private:

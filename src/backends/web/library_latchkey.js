@@ -602,14 +602,6 @@ var LibraryLatchkey = {
     }, 0);
   },
 
-  lkjs_eval: function(script) {
-    try {
-      (0, eval)(UTF8ToString(script));
-    } catch (err) {
-      console.error('latchkey: the page could not run a script of the game: ' + err);
-    }
-  },
-
   // Bridge functions are the page's own global functions, called with string arguments.
   lkjs_call_bridge: function(name, args) {
     var n = UTF8ToString(name), list = [];

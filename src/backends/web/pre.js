@@ -205,11 +205,12 @@ if (typeof document !== 'undefined') {
   Module['httpInFlight'] = function() {
     return Module['_lk_test_http_in_flight'] ? Module['_lk_test_http_in_flight']() : 0;
   };
-  // Test builds: the game opens `address` in its next frame, as its links do;
-  // and the fixed frames it has stepped so far.
-  Module['openAddress'] = function(address) {
+  // Test builds: the game opens `address` in its next frame, as its links do
+  // (through the host page's new tab when `newTab`); and the fixed frames it
+  // has stepped so far.
+  Module['openAddress'] = function(address, newTab) {
     if (!Module['_lk_test_open_url'] || !ready('openAddress')) return;
-    withString(String(address), function(p) { Module['_lk_test_open_url'](p); });
+    withString(String(address), function(p) { Module['_lk_test_open_url'](p, newTab ? 1 : 0); });
   };
   Module['frames'] = function() {
     return Module['_lk_test_frames'] ? Module['_lk_test_frames']() : -1;

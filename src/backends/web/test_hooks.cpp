@@ -13,6 +13,7 @@
 #include "platform/completion_queue.h"
 #include "platform/components.h"
 #include "platform/registry.h"
+#include "platform/services/host_page.h"
 #include "platform/services/url_opener.h"
 
 namespace lk {
@@ -101,14 +102,18 @@ EMSCRIPTEN_KEEPALIVE double lk_test_step(int n) {
     return static_cast<double>(game->step(std::max(0, n), true));
 }
 
-// Opens `url` through the game's address opener in its next frame, where
-// the game's own links open it: from inside the page's main loop.
-EMSCRIPTEN_KEEPALIVE void lk_test_open_url(const char* url) {
+// Opens `url` through the game's address opener, or the host page's new tab,
+// in its next frame, where the game's own links open it: from inside the
+// page's main loop.
+EMSCRIPTEN_KEEPALIVE void lk_test_open_url(const char* url, int new_tab) {
     lk::WebGame* game = lk::web_game();
     if (!game || !url) return;
     lk::Platform& p = game->world().platform();
-    if (!p.completions || !p.url_opener) return;
-    p.completions->post([opener = p.url_opener, address = std::string(url)] { opener->open_url(address); });
+    if (!p.completions || !p.url_opener || !p.host_page) return;
+    p.completions->post([opener = p.url_opener, page = p.host_page, new_tab, address = std::string(url)] {
+        if (new_tab) page->open_in_new_tab(address);
+        else opener->open_url(address);
+    });
 }
 
 // The fixed frames the game has stepped so far.

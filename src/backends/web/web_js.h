@@ -46,8 +46,8 @@ void lkjs_audio_volume(float volume);
 void lkjs_http_get(int id, const char* url, int image);
 
 // The page.
-void lkjs_eval(const char* script);
 void lkjs_call_bridge(const char* name, const char* args_json);
+// A new tab with `url`, without an opener (window.open); a refusal is logged on the page.
 void lkjs_open_url(const char* url);
 void lkjs_log(int level, const char* text);
 void lkjs_vibrate();

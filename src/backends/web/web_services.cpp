@@ -160,15 +160,10 @@ void WebHttp::finish(int id, HttpResponse response, int image, int width, int he
 
 // --- host page
 
-void WebHostPage::eval_script(const std::string& script) { lkjs_eval(script.c_str()); }
+namespace {
 
-void WebHostPage::call_bridge(const std::string& name, const std::vector<std::string>& args) {
-    // The arguments travel as a JSON array of strings, read as data on the page.
-    std::string json = nlohmann::json(args).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-    lkjs_call_bridge(name.c_str(), json.c_str());
-}
-
-void WebUrlOpener::open_url(const std::string& url) {
+// window.open in a new tab, without an opener; the address is a value on the page side.
+void open_web_address(const std::string& url) {
     if (!is_web_address(url)) {
         lkjs_log(1, ("not opening an address that is not http(s): " + nlohmann::json(url).dump(-1, ' ', true,
                      nlohmann::json::error_handler_t::replace)).c_str());
@@ -176,6 +171,19 @@ void WebUrlOpener::open_url(const std::string& url) {
     }
     lkjs_open_url(url.c_str());
 }
+
+} // namespace
+
+void WebHostPage::open_in_new_tab(const std::string& url) { open_web_address(url); }
+
+void WebHostPage::call_bridge(const std::string& name, const std::vector<std::string>& args) {
+    // The arguments travel as a JSON array of strings, read as data on the page.
+    std::string json = nlohmann::json(args).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    lkjs_call_bridge(name.c_str(), json.c_str());
+}
+
+// In the browser an opened address gets a new tab too.
+void WebUrlOpener::open_url(const std::string& url) { open_web_address(url); }
 
 // --- screen capture
 

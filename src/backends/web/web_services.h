@@ -113,10 +113,10 @@ private:
     static WebHttp* current_;
 };
 
-// Scripts and bridge functions of the page that hosts the game.
+// New tabs and bridge functions of the page that hosts the game.
 class WebHostPage : public HostPage {
 public:
-    void eval_script(const std::string& script) override;
+    void open_in_new_tab(const std::string& url) override;
     void call_bridge(const std::string& name, const std::vector<std::string>& args) override;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <SDL.h>
@@ -14,50 +13,26 @@
 #include "backends/desktop/desktop_host_page.h"
 #include "backends/desktop/shot.h"
 #include "backends/headless/headless_url_opener.h"
-#include "util/js_literal.h"
 
 namespace lk {
 namespace {
 
-std::string new_tab_script(const std::string& address) {
-    return "window.open(" + js_string_literal(address) + ", '_blank', 'noopener,noreferrer')";
-}
-
-TEST(DesktopHostPage, NewTabAddressIsReadBackLiterallyFromTheGamesOneScriptShape) {
-    for (std::string address : {std::string("https://portal.example.com/walkthrough/game"),
-                                std::string("https://e.example/');alert(1)//"),
-                                std::string("https://e.example/a\"b\\c<d\u00e9\U0001F600"),
-                                std::string("https://e.example/\x01\n")}) {
-        SCOPED_TRACE(address);
-        EXPECT_EQ(new_tab_address(new_tab_script(address)), std::optional<std::string>(address));
-    }
-    struct Case {
-        const char* script;
-        const char* why;
-    };
-    for (Case c : {Case{"window.open('https://a.example', '_blank', 'noopener,noreferrer');alert(1)", "trailing code"},
-                   Case{"window.open('https://a.example', '_blank')", "no noopener"},
-                   Case{"window.open(\"https://a.example\", '_blank', 'noopener,noreferrer')", "not the game's quoting"},
-                   Case{"window.open('https://a.example' + x, '_blank', 'noopener,noreferrer')", "an expression"},
-                   Case{"window.open('https://a.example\\q', '_blank', 'noopener,noreferrer')", "unknown escape"},
-                   Case{"window.open('https://a.example\\ud800', '_blank', 'noopener,noreferrer')", "lone surrogate"},
-                   Case{"window.open('https://a.example, '_blank', 'noopener,noreferrer')", "unterminated"},
-                   Case{"alert(1)", "another script"}}) {
-        EXPECT_EQ(new_tab_address(c.script), std::nullopt) << c.why;
-    }
-}
-
-TEST(DesktopHostPage, LogsEveryCallRunsNoScriptAndOpensOnlyNewTabsThroughTheOpener) {
+TEST(DesktopHostPage, NewTabsGoToTheOpenerAsTheyAreAndAreRecordedAsOnTheHeadlessPage) {
     HeadlessUrlOpener opener;
     DesktopHostPage page(opener);
+    HeadlessHostPage headless;
+    const std::vector<std::string> addresses = {"https://portal.example.com/walkthrough",
+                                                "https://e.example/');alert(1)//", "javascript:alert(1)"};
     page.call_bridge("SyncFiles", {});
-    page.eval_script("document.title = 'x'");
-    page.eval_script(new_tab_script("https://portal.example.com/walkthrough"));
-    page.eval_script(new_tab_script("javascript:alert(1)"));
+    for (const std::string& a : addresses) {
+        page.open_in_new_tab(a);
+        headless.open_in_new_tab(a);
+    }
     ASSERT_EQ(page.bridge_calls().size(), 1u);
     EXPECT_EQ(page.bridge_calls()[0].name, "SyncFiles");
-    EXPECT_EQ(page.scripts().size(), 3u);
-    EXPECT_EQ(opener.opened(), std::vector<std::string>{"https://portal.example.com/walkthrough"});
+    EXPECT_EQ(page.scripts(), headless.scripts());
+    EXPECT_EQ(opener.opened(), std::vector<std::string>(addresses.begin(), addresses.end() - 1))
+        << "the address reaches the opener byte for byte";
     EXPECT_EQ(opener.refused(), std::vector<std::string>{"javascript:alert(1)"}) << "the opener's own check refuses it";
 }
 
