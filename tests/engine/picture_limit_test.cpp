@@ -10,23 +10,14 @@
 
 #include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
+#include "image_headers.h"
 
 namespace lk {
 namespace {
 
-// Signature and IHDR of a PNG of the given size, nothing after it: a file of
-// 33 bytes that claims any size.
+// A file of 33 bytes that claims any size.
 void write_png_header(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&s](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
-    };
-    be32(13);
-    s += "IHDR";
-    be32(w);
-    be32(h);
-    s += std::string("\x08\x06\x00\x00\x00\x00\x00\x00\x00", 9);
-    std::ofstream(path, std::ios::binary) << s;
+    std::ofstream(path, std::ios::binary) << test::png_header(w, h);
 }
 
 TEST(PictureLimit, CheckRefusesPicturesPastTheLimitWithTheirPlace) {

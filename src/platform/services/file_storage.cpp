@@ -135,6 +135,23 @@ std::string safe_folder_name(const std::string& app_id) {
     return out;
 }
 
+// Writes, syncs and closes a file just created at `path`; on a failure the
+// file is removed and `error` says why.
+bool fill_new_file(Fd& fd, const std::string& path, const std::vector<std::uint8_t>& bytes,
+                   const std::string& name, std::string* error) {
+    auto fail = [&](const std::string& what, int err) {
+        if (fd.ok()) fd.close();
+        ::unlink(path.c_str());
+        set_error(error, errno_text(what + " " + name, err));
+        return false;
+    };
+    int err = 0;
+    if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
+    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
+    if (fd.close() != 0) return fail("cannot close", errno);
+    return true;
+}
+
 } // namespace
 
 FileStorage::FileStorage(std::string folder, std::size_t max_read_bytes)
@@ -248,19 +265,13 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
         return false;
     }
     Fd fd(fd_value);
-
-    auto fail = [&](const std::string& what, int err) {
-        if (fd.ok()) fd.close();
+    if (!fill_new_file(fd, temp, bytes, name, error)) return false;
+    if (::rename(temp.c_str(), path_of(name).c_str()) != 0) {
+        const int err = errno;
         ::unlink(temp.c_str());
-        set_error(error, errno_text(what + " " + name, err));
+        set_error(error, errno_text("cannot replace " + name, err));
         return false;
-    };
-
-    int err = 0;
-    if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
-    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
-    if (fd.close() != 0) return fail("cannot close", errno);
-    if (::rename(temp.c_str(), path_of(name).c_str()) != 0) return fail("cannot replace", errno);
+    }
 
     // The new bytes are in place now, but a lost folder entry could still
     // bring the old ones back after a power cut: report it as a failure.
@@ -288,16 +299,7 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
         set_error(error, errno_text("cannot create " + name, err));
         return false;
     }
-    auto fail = [&](const std::string& what, int err) {
-        if (fd.ok()) fd.close();
-        ::unlink(path.c_str());
-        set_error(error, errno_text(what + " " + name, err));
-        return false;
-    };
-    int err = 0;
-    if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
-    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
-    if (fd.close() != 0) return fail("cannot close", errno);
+    if (!fill_new_file(fd, path, bytes, name, error)) return false;
     if (!sync_folder(folder_, error)) return false;
     ++write_count_;
     return true;

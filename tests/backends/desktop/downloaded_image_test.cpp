@@ -15,54 +15,29 @@
 #include "backends/desktop/desktop_http.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
+#include "image_headers.h"
 
 namespace lk {
 namespace {
 
-std::string png_header(std::uint32_t w, std::uint32_t h) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&s](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
-    };
-    be32(13);
-    s += "IHDR";
-    be32(w);
-    be32(h);
-    s += std::string("\x08\x06\x00\x00\x00\x00\x00\x00\x00", 9);
-    return s;
-}
+using test::jpeg_header;
+using test::png_header;
 
-std::string real_png(int w, int h) {
+// A real picture of w x h, encoded by SDL_image.
+std::string real_picture(int w, int h, bool jpeg) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, 0xff336699u);
     std::vector<char> buffer(1 << 16);
     SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    IMG_SavePNG_RW(s, rw, 0);
+    if (jpeg) IMG_SaveJPG_RW(s, rw, 0, 90);
+    else IMG_SavePNG_RW(s, rw, 0);
     auto size = static_cast<size_t>(SDL_RWtell(rw));
     SDL_RWclose(rw);
     SDL_FreeSurface(s);
     return std::string(buffer.data(), size);
 }
-
-std::string real_jpeg(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, 0xff336699u);
-    std::vector<char> buffer(1 << 16);
-    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
-    IMG_SaveJPG_RW(s, rw, 0, 90);
-    auto size = static_cast<size_t>(SDL_RWtell(rw));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return std::string(buffer.data(), size);
-}
-
-// A JPEG's start and a baseline frame header claiming the given size.
-std::string jpeg_header(int w, int h) {
-    const unsigned char b[] = {0xff, 0xd8, 0xff, 0xc0, 0, 11, 8, static_cast<unsigned char>(h >> 8),
-                               static_cast<unsigned char>(h), static_cast<unsigned char>(w >> 8),
-                               static_cast<unsigned char>(w), 1, 1, 0x11, 0};
-    return std::string(reinterpret_cast<const char*>(b), sizeof b);
-}
+std::string real_png(int w, int h) { return real_picture(w, h, false); }
+std::string real_jpeg(int w, int h) { return real_picture(w, h, true); }
 
 TEST(DownloadedImage, OnlyPngAndJpegIconsWithinThePictureLimitAreDecoded) {
     MediaLibraries media;

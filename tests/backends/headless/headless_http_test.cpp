@@ -6,23 +6,13 @@
 #include <vector>
 
 #include "engine/image_size.h"
+#include "image_headers.h"
 
 namespace lk {
 namespace {
 
-// Signature and IHDR of a PNG of the given size; nothing after it.
-std::string png_header(std::uint32_t w, std::uint32_t h) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    auto be32 = [&s](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
-    };
-    be32(13);
-    s += "IHDR";
-    be32(w);
-    be32(h);
-    s += std::string("\x08\x06\x00\x00\x00", 5);
-    return s;
-}
+using test::jpeg_header;
+using test::png_header;
 
 class HeadlessHttpTest : public ::testing::Test {
 protected:
@@ -84,7 +74,7 @@ TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngOrJpegHeader) {
     std::string header = png_header(320, 200);
     const Case cases[] = {
         {header, 200, 320},
-        {header.substr(0, header.size() - 6), 200, 0},  // cut inside IHDR
+        {header.substr(0, 22), 200, 0},  // cut inside IHDR
         {"GIF89a........................", 200, 0},
         {"", 200, 0},
         {png_header(0, 10), 200, 0},
@@ -95,9 +85,9 @@ TEST_F(HeadlessHttpTest, ImagesGetTheirSizeFromThePngOrJpegHeader) {
         {png_header(10000, 2000), 200, 0},
         {png_header(20000, 20000), 200, 0},
         // JPEG frame headers, after a segment to skip; cut before one, none.
-        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x0b\x08\x00\xc8\x01\x40\x01\x01\x11\x00", 21), 200, 320},
-        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x0b\x08\x4e\x20\x4e\x20\x01\x01\x11\x00", 21), 200, 0},
-        {std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00", 8), 200, 0},
+        {jpeg_header(320, 200), 200, 320},
+        {jpeg_header(20000, 20000), 200, 0},
+        {jpeg_header(320, 200).substr(0, 8), 200, 0},
         {header, 500, 0},
     };
     int index = 0;
