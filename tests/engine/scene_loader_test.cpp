@@ -217,14 +217,15 @@ TEST(SceneLoader, FilesMustStayInsideTheSceneFolderAfterLinks) {
     fs::create_directories(dir / "outside");
     const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                                  0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0, 0, 0, 0, 0};
-    for (fs::path p : {dir / "scene" / "pic.png", dir / "outside" / "pic.png", dir / "outside" / "a.ogg"})
+    for (fs::path p : {dir / "scene" / "pic.png", dir / "outside" / "pic.png", dir / "outside" / "a.ogg",
+                       dir / "outside" / "private.txt"})
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
     fs::create_symlink("pic.png", dir / "scene" / "alias.png");
     fs::create_symlink(".", dir / "scene" / "same");
     fs::create_symlink(dir / "outside" / "pic.png", dir / "scene" / "out.png");
     fs::create_symlink(dir / "outside" / "a.ogg", dir / "scene" / "out.ogg");
     fs::create_symlink(dir / "outside", dir / "scene" / "dirlink");
-    fs::create_symlink("/etc/passwd", dir / "scene" / "passwd");
+    fs::create_symlink(dir / "outside" / "private.txt", dir / "scene" / "passwd");
     ASSERT_EQ(::mkfifo((dir / "scene" / "pipe.png").c_str(), 0600), 0);
     // The scene folder itself reached through a link.
     fs::create_symlink(dir / "scene", dir / "linked");

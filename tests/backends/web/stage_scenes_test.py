@@ -62,7 +62,7 @@ class StageScenes(unittest.TestCase):
     def test_links_out_and_special_files_are_refused(self):
         cases = [
             ('link.png', os.path.join(self.dir, 'outside', 'secret.png'), 'a link out of the scene folder'),
-            ('abs.png', '/etc/passwd', 'a link out of the scene folder'),
+            ('up.png', os.path.join('..', 'outside', 'secret.png'), 'a link out of the scene folder'),
             ('dirlink', os.path.join(self.dir, 'outside', 'dir'), 'a link out of the scene folder'),
             ('gone.png', 'nowhere.png', 'not a regular file'),
         ]
