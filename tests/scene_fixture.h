@@ -69,8 +69,8 @@ protected:
     // Saves an inventory of the four empty entries and `items`, then resumes it.
     HeadlessGame& resume_with(const std::vector<int>& items) {
         run();
-        Global::inv_arr = InvList::new_game();
-        for (int v : items) Global::inv_arr.add(v);
+        gs().inv_arr = InvList::new_game();
+        for (int v : items) gs().inv_arr.add(v);
         global().SaveGame();
         return resume();
     }
@@ -85,6 +85,12 @@ protected:
     }
 
     Global& global() { return *game->world().root()->get<Global>(); }
+    // The running game's state: the root's part, or a class's.
+    GlobalState& gs() { return game->world().state().get<GlobalState>(); }
+    template <class S>
+    S& part() {
+        return game->world().state().get<S>();
+    }
     Node* node(const std::string& path) { return game->world().find(path); }
     int saves() { return game->platform().storage().write_count(); }
     bool logged(const std::string& text) {

@@ -8,12 +8,18 @@ namespace lk {
 class BehaviourRegistry;
 class Global;
 
+// The class-wide fields of Banner_Script, one set per world.
+struct Banner_ScriptState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Banner_Script : public BehaviourOf<Banner_Script> {
 public:
     static constexpr const char* kClassName = "Banner_Script";
 
-    static lk::Global* Global;
-    static void reset_class_state();
+    Banner_ScriptState& cs() const { return state<Banner_ScriptState>(); }
 
     void start() override;
     // Hides the banner node; for a close control of the scene.

@@ -14,51 +14,27 @@ namespace lk {
 
 using G = lk::Global;
 
-bool EMP_Script::ad_loaded_msg = false;
-std::string EMP_Script::ad_msg;
-float EMP_Script::Ad_Timer = 0;
-bool EMP_Script::ita_fst_ad = false;
-G* EMP_Script::Global = nullptr;
-
-namespace {
-
-// The instance that dialog answers go back to. A dialog may outlive the
-// behaviour that opened it (node destroyed, scene reloaded), so an answer
-// finds its sender by id and is dropped when that one is gone.
-EMP_Script* live_instance = nullptr;
-std::uint64_t live_id = 0;
-
+// A dialog may outlive the behaviour that opened it (node destroyed, scene
+// reloaded): its answer goes back only to a sender that is still alive and
+// still the world's live ads behaviour, and is dropped otherwise.
 template <class Fn>
-std::function<void(int)> to_live(std::uint64_t id, Fn handler) {
-    return [id, handler](int button) {
-        if (live_instance && live_id == id) (live_instance->*handler)(button);
+std::function<void(int)> EMP_Script::to_live(Fn handler) {
+    return [self = this, alive = life_.watch(), id = id(), handler](int button) {
+        if (!alive.expired() && self->cs().live_id == id) (self->*handler)(button);
     };
-}
-
-} // namespace
-
-void EMP_Script::reset_class_state() {
-    ad_loaded_msg = false;
-    ad_msg.clear();
-    Ad_Timer = 0;
-    ita_fst_ad = false;
-    Global = nullptr;
-    live_instance = nullptr;
-    live_id = 0;
 }
 
 bool EMP_Script::on_android() const { return platform().kind == PlatformKind::Android; }
 
 Node* EMP_Script::under_canvas(const char* path) const {
-    Node* base = Global && Global->Canvas ? Global->Canvas : node()->root();
+    Node* base = cs().Global && cs().Global->Canvas ? cs().Global->Canvas : node()->root();
     return base->find(path);
 }
 
 void EMP_Script::creation_step() {
-    Global = node()->root()->get<G>();
-    live_instance = this;
-    live_id = id();
-    Ad_Timer = Ita_Ad_Timer;
+    cs().Global = node()->root()->get<G>();
+    cs().live_id = id();
+    cs().Ad_Timer = Ita_Ad_Timer;
     // The kit is Android's; elsewhere there is nothing to start.
     MobileKit* kit = platform().kit;
     if (on_android() && kit && !kit->initialized()) kit->init();
@@ -66,14 +42,13 @@ void EMP_Script::creation_step() {
 
 void EMP_Script::awake() { creation_step(); }
 
-void EMP_Script::start() { Global = node()->root()->get<G>(); }
+void EMP_Script::start() { cs().Global = node()->root()->get<G>(); }
 
 void EMP_Script::on_destroy() {
     // The root keeps a plain pointer to its ads behaviour; a destroyed one must not be called.
-    if (Global && Global->EMP_Script == this) Global->EMP_Script = nullptr;
-    if (live_instance == this) {
-        live_instance = nullptr;
-        live_id = 0;
+    if (cs().Global && cs().Global->EMP_Script == this) cs().Global->EMP_Script = nullptr;
+    if (cs().live_id == id()) {
+        cs().live_id = 0;
     }
 }
 
@@ -86,7 +61,7 @@ void EMP_Script::ShowBannerAds() {
 }
 
 void EMP_Script::ita_new_ad_call() {
-    if (ita_fst_ad) return;
+    if (cs().ita_fst_ad) return;
     Node* title = under_canvas("Title");
     MobileKit* kit = platform().kit;
     if (!title || !title->active_self() || !kit || !kit->interstitial_loaded()) return;
@@ -95,8 +70,8 @@ void EMP_Script::ita_new_ad_call() {
 }
 
 void EMP_Script::first_ita_Ad() {
-    if (ita_fst_ad) return;
-    ita_fst_ad = true;
+    if (cs().ita_fst_ad) return;
+    cs().ita_fst_ad = true;
     if (Node* cover = under_canvas("Ad_Loader")) cover->set_active(false);
     if (MobileKit* kit = platform().kit) kit->show_interstitial();
 }
@@ -126,10 +101,10 @@ void EMP_Script::ShowRewardedAds() {
     // A false return means no popup: nothing is attached and nothing follows.
     if (kit->rewarded_loaded())
         kit->show_dialog("Watch Walkthrough", "Watch a ad complete to see walkthrough", "WATCH", "Cancel",
-                         to_live(id(), &EMP_Script::OnAlertCompleteHandler));
+                         to_live(&EMP_Script::OnAlertCompleteHandler));
     else
         kit->show_dialog("Need HELP", "Watch our Walkthrough for this game", "WATCH", "Cancel",
-                         to_live(id(), &EMP_Script::YoutubeAlertCompleteHandler));
+                         to_live(&EMP_Script::YoutubeAlertCompleteHandler));
 }
 
 void EMP_Script::OnAlertCompleteHandler(int buttonIndex) {
@@ -146,7 +121,7 @@ void EMP_Script::RV_Load() {
 }
 
 std::string EMP_Script::walkthrough_link() const {
-    G* g = Global ? Global : node()->root()->get<G>();
+    G* g = cs().Global ? cs().Global : node()->root()->get<G>();
     if (!g || g->youtube.empty()) return "";
     return "https://" + g->youtube;
 }
@@ -167,7 +142,7 @@ void EMP_Script::Quit_fun() {
     if (!on_android()) return;
     if (MobileKit* kit = platform().kit)
         kit->show_dialog("Exit Game", "Do you really want to exit?", "Yes", "No",
-                         to_live(id(), &EMP_Script::QuitOnAlertCompleteHandler));
+                         to_live(&EMP_Script::QuitOnAlertCompleteHandler));
 }
 
 void EMP_Script::QuitOnAlertCompleteHandler(int buttonIndex) {
@@ -236,10 +211,10 @@ void EMP_Script::register_class(BehaviourRegistry& reg) {
     reg.add<EMP_Script>()
         .summary("Mobile ads: banners, interstitials, the walkthrough offer, the quit dialog and sharing.")
         .setting("Ita_Ad_Timer", &EMP_Script::Ita_Ad_Timer)
-        .class_field("ad_loaded_msg", &EMP_Script::ad_loaded_msg)
-        .class_field("ad_msg", &EMP_Script::ad_msg)
-        .class_field("Ad_Timer", &EMP_Script::Ad_Timer)
-        .class_field("ita_fst_ad", &EMP_Script::ita_fst_ad)
+        .class_field("ad_loaded_msg", &EMP_ScriptState::ad_loaded_msg)
+        .class_field("ad_msg", &EMP_ScriptState::ad_msg)
+        .class_field("Ad_Timer", &EMP_ScriptState::Ad_Timer)
+        .class_field("ita_fst_ad", &EMP_ScriptState::ita_fst_ad)
         .op("ShowBannerAds", &EMP_Script::ShowBannerAds)
         .op("ita_new_ad_call", &EMP_Script::ita_new_ad_call)
         .op("first_ita_Ad", &EMP_Script::first_ita_Ad)
@@ -257,7 +232,6 @@ void EMP_Script::register_class(BehaviourRegistry& reg) {
         .op("request_rating", &EMP_Script::request_rating)
         .op("open_walkthrough", &EMP_Script::open_walkthrough)
         .op("show_skip_toast", &EMP_Script::show_skip_toast)
-        .reset(&EMP_Script::reset_class_state)
         .check([](const EMP_Script& e, Findings& out) {
             Node* n = e.node();
             const G* g = n->root()->get<G>();
@@ -273,6 +247,10 @@ void EMP_Script::register_class(BehaviourRegistry& reg) {
             if (!g->youtube.empty() && !is_web_address("https://" + g->youtube))
                 out.push_back({n, "the walkthrough link, https:// and the root's youtube setting, is not a web address"});
         });
+}
+
+void EMP_ScriptState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

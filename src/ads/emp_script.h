@@ -4,16 +4,31 @@
 // dialog and sharing. Everything that talks to the kit runs on Android only;
 // the entry points test that themselves, except Share_Game and the end page's
 // helpers, whose callers only reach them on Android.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/behaviour.h"
 #include "platform/texture.h"
+#include "util/life_token.h"
 
 namespace lk {
 
 class BehaviourRegistry;
 class Global;
 class Node;
+
+// The class-wide fields of EMP_Script, one set per world.
+struct EMP_ScriptState {
+    bool ad_loaded_msg = false;
+    std::string ad_msg{};
+    float Ad_Timer = 0;
+    bool ita_fst_ad = false; // the first interstitial of this run has been shown
+    lk::Global* Global = nullptr;
+    std::uint64_t live_id = 0; // the ads behaviour that dialog answers go back to
+
+    void remap(const CloneMap& m);
+};
 
 class EMP_Script : public BehaviourOf<EMP_Script> {
 public:
@@ -26,12 +41,7 @@ public:
     float Ita_Ad_Timer = 300; // inert: copied into Ad_Timer, read by nothing
 
     // ---- class-wide
-    static bool ad_loaded_msg;
-    static std::string ad_msg;
-    static float Ad_Timer;
-    static bool ita_fst_ad; // the first interstitial of this run has been shown
-    static lk::Global* Global;
-    static void reset_class_state();
+    EMP_ScriptState& cs() const { return state<EMP_ScriptState>(); }
 
     void awake() override;
     void start() override;
@@ -88,6 +98,9 @@ public:
 private:
     Node* under_canvas(const char* path) const;
     bool on_android() const;
+    template <class Fn>
+    std::function<void(int)> to_live(Fn handler);
+    LifeToken life_; // dialog answers check it before they call back
 };
 
 } // namespace lk

@@ -11,13 +11,9 @@
 
 namespace lk {
 
-lk::GD_Main* GD_AD::GD_Main = nullptr;
-
-void GD_AD::reset_class_state() { GD_Main = nullptr; }
-
 void GD_AD::start() {
     Node* root = node()->root();
-    GD_Main = root->get<lk::GD_Main>();
+    cs().GD_Main = root->get<lk::GD_Main>();
     escape_held_ = world()->input().key_held(Key::Escape);
     Platform& p = platform();
     // The web view is an Android service; elsewhere the copy holds none.
@@ -25,7 +21,7 @@ void GD_AD::start() {
     webView = p.web_view->create();
     if (!webView) return;
     webView->set_frame(kHiddenX, kHiddenY, kHiddenW, kHiddenH);
-    std::string url = GD_Main ? GD_Main->page_url() : std::string();
+    std::string url = cs().GD_Main ? cs().GD_Main->page_url() : std::string();
     if (url.empty())
         log().warning("HTML ad page not loaded: the home portal host and the page path make no https address");
     else
@@ -56,9 +52,9 @@ void GD_AD::on_message(const std::string& path) {
     if (path == "home") {
         CloseWebView();
     } else if (path == "skip") {
-        if (GD_Main) GD_Main->ad_skip();
+        if (cs().GD_Main) cs().GD_Main->ad_skip();
     } else if (path == "reward") {
-        if (GD_Main) GD_Main->reward_complete();
+        if (cs().GD_Main) cs().GD_Main->reward_complete();
     } else if (path == "ad_start") {
         if (AudioOut* audio = platform().audio) audio->set_master_volume(0);
         muted_ = true;
@@ -78,7 +74,7 @@ void GD_AD::CloseWebView() {
     if (AudioOut* audio = platform().audio) audio->set_master_volume(1);
     muted_ = false;
     webView.reset();
-    if (GD_Main) GD_Main->CloseWebView();
+    if (cs().GD_Main) cs().GD_Main->CloseWebView();
 }
 
 void GD_AD::unmute() {
@@ -94,9 +90,12 @@ void GD_AD::on_destroy() { unmute(); }
 void GD_AD::register_class(BehaviourRegistry& reg) {
     reg.add<GD_AD>()
         .summary("One HTML ad page in a web view; sits on the inactive template \"gd_mc\".")
-        .class_field("GD_Main", &GD_AD::GD_Main)
-        .op("CloseWebView", &GD_AD::CloseWebView)
-        .reset(&GD_AD::reset_class_state);
+        .class_field("GD_Main", &GD_ADState::GD_Main)
+        .op("CloseWebView", &GD_AD::CloseWebView);
+}
+
+void GD_ADState::remap(const CloneMap& m) {
+    Codec<lk::GD_Main*>::remap(GD_Main, m);
 }
 
 } // namespace lk

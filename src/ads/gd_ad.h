@@ -13,6 +13,13 @@ namespace lk {
 class BehaviourRegistry;
 class GD_Main;
 
+// The class-wide fields of GD_AD, one set per world.
+struct GD_ADState {
+    lk::GD_Main* GD_Main = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class GD_AD : public BehaviourOf<GD_AD> {
 public:
     static constexpr const char* kClassName = "GD_AD";
@@ -28,8 +35,7 @@ public:
     std::unique_ptr<WebPage> webView; // none before start and after closing
 
     // ---- class-wide
-    static lk::GD_Main* GD_Main;
-    static void reset_class_state();
+    GD_ADState& cs() const { return state<GD_ADState>(); }
 
     void start() override;
     void update() override;

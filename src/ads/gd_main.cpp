@@ -11,18 +11,6 @@
 
 namespace lk {
 
-bool GD_Main::RV_ad_show = false;
-Node* GD_Main::game_mc = nullptr;
-Node* GD_Main::temp_game_mc = nullptr;
-lk::Global* GD_Main::Global = nullptr;
-
-void GD_Main::reset_class_state() {
-    RV_ad_show = false;
-    game_mc = nullptr;
-    temp_game_mc = nullptr;
-    Global = nullptr;
-}
-
 Node* live_ad_copy(Node* root) {
     if (!root) return nullptr;
     for (int i = 0; i < root->child_count(); ++i) {
@@ -34,14 +22,14 @@ Node* live_ad_copy(Node* root) {
 
 void GD_Main::start() {
     Node* root = node()->root();
-    Global = root->get<lk::Global>();
-    game_mc = root->find_child("gd_mc");
+    cs().Global = root->get<lk::Global>();
+    cs().game_mc = root->find_child("gd_mc");
 }
 
 std::string GD_Main::page_url() const {
     const GameSettings& game = world()->game();
     std::string host = game.host("home_portal_host");
-    std::string path = RV_ad_show ? game.host("rv_ad_path", kRewardedPath) : game.host("ita_ad_path", kInterstitialPath);
+    std::string path = cs().RV_ad_show ? game.host("rv_ad_path", kRewardedPath) : game.host("ita_ad_path", kInterstitialPath);
     // The page must be the portal's own: a path may not name another host
     // ("//other.test/...", "@other.test/..."), nor the host carry a path or
     // user part of its own.
@@ -56,15 +44,15 @@ std::string GD_Main::page_url() const {
 
 void GD_Main::open_page(bool rewarded) {
     if (platform().kind != PlatformKind::Android) return;
-    RV_ad_show = rewarded;
+    cs().RV_ad_show = rewarded;
     Node* root = node()->root();
     // Earlier copies go without their closing step; their views close with
     // them, and a page that had muted the game gives the sound back.
     for (int i = 0; i < 3; ++i)
         if (Node* old = live_ad_copy(root)) remove_copy(old);
-    if (!game_mc) return;
-    Node* copy = root->add_child(game_mc->clone());
-    temp_game_mc = copy;
+    if (!cs().game_mc) return;
+    Node* copy = root->add_child(cs().game_mc->clone());
+    cs().temp_game_mc = copy;
     copy->set_local_position({0, 0, 0});
     copy->set_active(true);
     copy->set_local_scale({1, 1, 1});
@@ -75,23 +63,23 @@ void GD_Main::Ita_Call() { open_page(false); }
 void GD_Main::RV_call() { open_page(true); }
 
 void GD_Main::ad_starting() {
-    if (!temp_game_mc) return;
-    if (auto* ad = temp_game_mc->get<GD_AD>()) ad->full_screen();
+    if (!cs().temp_game_mc) return;
+    if (auto* ad = cs().temp_game_mc->get<GD_AD>()) ad->full_screen();
 }
 
 void GD_Main::web_smallscreen() { ad_starting(); }
 
 void GD_Main::ad_skip() {
-    if (Global && Global->EMP_Script) Global->EMP_Script->show_skip_toast();
+    if (cs().Global && cs().Global->EMP_Script) cs().Global->EMP_Script->show_skip_toast();
 }
 
 void GD_Main::reward_complete() {
-    if (Global && Global->EMP_Script) Global->EMP_Script->open_walkthrough();
+    if (cs().Global && cs().Global->EMP_Script) cs().Global->EMP_Script->open_walkthrough();
 }
 
 void GD_Main::CloseWebView() {
     if (Node* copy = live_ad_copy(node()->root())) remove_copy(copy);
-    temp_game_mc = nullptr;
+    cs().temp_game_mc = nullptr;
 }
 
 void GD_Main::remove_copy(Node* copy) {
@@ -103,10 +91,10 @@ void GD_Main::remove_copy(Node* copy) {
 void GD_Main::register_class(BehaviourRegistry& reg) {
     reg.add<GD_Main>()
         .summary("On the root beside Global: opens the home portal's HTML ad pages in a web view (Android).")
-        .class_field("RV_ad_show", &GD_Main::RV_ad_show)
-        .class_field("game_mc", &GD_Main::game_mc)
-        .class_field("temp_game_mc", &GD_Main::temp_game_mc)
-        .class_field("Global", &GD_Main::Global)
+        .class_field("RV_ad_show", &GD_MainState::RV_ad_show)
+        .class_field("game_mc", &GD_MainState::game_mc)
+        .class_field("temp_game_mc", &GD_MainState::temp_game_mc)
+        .class_field("Global", &GD_MainState::Global)
         .op("Ita_Call", &GD_Main::Ita_Call)
         .op("RV_call", &GD_Main::RV_call)
         .op("ad_starting", &GD_Main::ad_starting)
@@ -114,7 +102,6 @@ void GD_Main::register_class(BehaviourRegistry& reg) {
         .op("ad_skip", &GD_Main::ad_skip)
         .op("reward_complete", &GD_Main::reward_complete)
         .op("CloseWebView", &GD_Main::CloseWebView)
-        .reset(&GD_Main::reset_class_state)
         .check([](const GD_Main& m, Findings& out) {
             const Node* self = m.node();
             if (self->parent()) {
@@ -134,6 +121,12 @@ void GD_Main::register_class(BehaviourRegistry& reg) {
             if (!g || !g->EMP_Script)
                 out.push_back({self, "Global has no EMP_Script: the page's \"reward\" and \"skip\" would do nothing"});
         });
+}
+
+void GD_MainState::remap(const CloneMap& m) {
+    Codec<Node*>::remap(game_mc, m);
+    Codec<Node*>::remap(temp_game_mc, m);
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

@@ -13,6 +13,16 @@ class BehaviourRegistry;
 class Global;
 class Node;
 
+// The class-wide fields of GD_Main, one set per world.
+struct GD_MainState {
+    bool RV_ad_show = false; // the next copy loads the rewarded page (else the interstitial one)
+    Node* game_mc = nullptr; // the template, the root's child "gd_mc"
+    Node* temp_game_mc = nullptr; // the live copy; none while no page is open
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class GD_Main : public BehaviourOf<GD_Main> {
 public:
     static constexpr const char* kClassName = "GD_Main";
@@ -23,11 +33,7 @@ public:
     static constexpr const char* kInterstitialPath = "/games/Vexa3D/Android_Ad_Controller/Ita_Ad.html";
 
     // ---- class-wide, in declaration order
-    static bool RV_ad_show;         // the next copy loads the rewarded page (else the interstitial one)
-    static Node* game_mc;           // the template, the root's child "gd_mc"
-    static Node* temp_game_mc;      // the live copy; none while no page is open
-    static lk::Global* Global;
-    static void reset_class_state();
+    GD_MainState& cs() const { return state<GD_MainState>(); }
 
     void start() override;
 

@@ -31,10 +31,10 @@ Node* ad_alert(Global& g) {
 
 // The answered fetch: logs which network the portal gets.
 void apply_file(Global& g) {
-    Global::ad_json = true;
+    g.gs().ad_json = true;
     g.log().info("json_loaded");
     const WebNames& w = g.web_names.front();
-    const std::string& site = Global::website_name;
+    const std::string& site = g.gs().website_name;
     if (lists(w.gd_websites, site)) {
         g.log().info("apply_run_gd_ad");
     } else if (lists(w.cpm_websites, site)) {
@@ -53,7 +53,7 @@ void fetch_failed(Global& g, int attempt, const std::string& url, const std::str
                     ": " + reason);
     g.log().info("not_load_json");
     if (attempt == 0) start_fetch(g, 1);
-    Global::ad_json = false;
+    g.gs().ad_json = false;
 }
 
 void fetch_done(Global& g, int attempt, const std::string& url, const HttpResponse& r) {
@@ -134,8 +134,8 @@ void start_fetch(Global& g, int attempt) {
 
 void play_web_ad(Global& g) {
     if (!is_web(g)) return;
-    g.log().info("web_name..." + Global::website_name);
-    Choice c = choose(Global::ad_json, g.web_names, Global::website_name);
+    g.log().info("web_name..." + g.gs().website_name);
+    Choice c = choose(g.gs().ad_json, g.web_names, g.gs().website_name);
     g.log().info(c.log_line);
     switch (c.action) {
     case Action::GdAfter10s: g.invoke<&Global::gd_ads_calling>(10); break;
@@ -158,15 +158,15 @@ void vexa_call(Global& g, const std::string& domain) {
     // The domain is data from the page: it is only compared and logged.
     g.log().info("domain_name........." + domain);
     g.log().info("template_version............orvelin_template_v23");
-    g.log().info("save_variable" + Global::game_name);
-    Global::website_name = domain;
+    g.log().info("save_variable" + g.gs().game_name);
+    g.gs().website_name = domain;
 }
 
 void skip_ad_alert_show(Global& g) {
-    if (is_android(g) || Global::ad_alert_val) return;
+    if (is_android(g) || g.gs().ad_alert_val) return;
     Node* alert = ad_alert(g);
     if (!alert || !alert->active_in_hierarchy()) return;
-    Global::ad_alert_val = true;
+    g.gs().ad_alert_val = true;
     alert->set_local_position({-1, 2.72f, 0});
     g.log().info("ad_alert......................");
     tw::local_move(alert, {-1, 2.11f, 0}, 1);

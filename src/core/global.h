@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ads/web_ad_controller.h"
+#include "core/global_state.h"
 #include "core/inv_list.h"
 #include "core/save_data.h"
 #include "platform/behaviour.h"
@@ -49,45 +50,8 @@ public:
     Node* testing_mc = nullptr;
     lk::MyScreenShot* MyScreenShot = nullptr;
 
-    // ---- game state, in declaration order
-    static int current_zoom;
-    static int current_inner_num;
-    static int current_bg;
-    static bool mouse_enabled;
-    static int tween_val;
-    static Node* current_inner_box;
-    static bool inner_open;
-    static bool music;
-    static bool vfx_sound;
-    static bool zoom;
-    static bool Pause;
-    static int left_bg_num;
-    static int right_bg_num;
-    static std::string game_name;
-    static int Score;
-    static Vec2 Canvas_scale;
-    static Vec3 ibox_pos;
-    static Flags hit_arr;
-    static Flags obj_arr;
-    static Flags obj_eff_arr1;
-    static Flags seen_arr;
-    static Flags code_arr;
-    static Flags door_arr;
-    static InvList inv_arr;
-    static bool resume;
-    static float screen_fit;
-    static float ibox_gap;
-    static bool i_box_move;
-    static bool ibox_moving;
-    static Node* current_zoom_mc;
-    static float ss_scale;
-    static std::string website_name;
-    static std::string android_ad_type;
-    static bool RV_own_all_come;
-    static bool ad_json;
-    static bool ad_alert_val;
-
-    static void reset_class_state();
+    // ---- the game state, in the world (core/global_state.h)
+    GlobalState& gs() const { return state<GlobalState>(); }
 
     // ---- lifecycle
     void awake() override;
@@ -107,7 +71,7 @@ public:
     void SaveGame();
     void LoadGame();
     void ResetData();
-    std::string save_file_name() const { return game_name + ".txt"; }
+    std::string save_file_name() const { return gs().game_name + ".txt"; }
 
     // ---- sound, forwarded to the scene's sound table
     void Play_Sound(const std::string& snd_name);
@@ -149,7 +113,7 @@ public:
 private:
     // Reads and decodes the save file; false with the reason.
     bool read_save(SaveData& out, std::string& error) const;
-    static void apply(SaveData& data);
+    void apply(SaveData& data);
     // A save file that cannot be read is kept under another name; true when
     // it was (or there was nothing to keep), so a fresh save may replace it.
     bool keep_damaged_save();

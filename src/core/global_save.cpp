@@ -11,14 +11,14 @@ namespace lk {
 void Global::SaveGame() {
     Platform& p = platform();
     SaveData data;
-    data.hit_arr = hit_arr;
-    data.obj_eff_arr1 = obj_eff_arr1;
-    data.obj_arr = obj_arr;
-    data.seen_arr = seen_arr;
-    data.code_arr = code_arr;
-    data.door_arr = door_arr;
-    data.inv_arr = inv_arr;
-    data.resume = resume;
+    data.hit_arr = gs().hit_arr;
+    data.obj_eff_arr1 = gs().obj_eff_arr1;
+    data.obj_arr = gs().obj_arr;
+    data.seen_arr = gs().seen_arr;
+    data.code_arr = gs().code_arr;
+    data.door_arr = gs().door_arr;
+    data.inv_arr = gs().inv_arr;
+    data.resume = gs().resume;
     // Written to a temporary file and renamed over the save, so a crash or a
     // full disk leaves the previous save whole.
     std::string error;
@@ -39,14 +39,14 @@ bool Global::read_save(SaveData& out, std::string& error) const {
 }
 
 void Global::apply(SaveData& data) {
-    inv_arr = std::move(data.inv_arr);
-    resume = data.resume;
-    hit_arr = data.hit_arr;
-    code_arr = data.code_arr;
-    door_arr = data.door_arr;
-    seen_arr = data.seen_arr;
-    obj_arr = data.obj_arr;
-    obj_eff_arr1 = data.obj_eff_arr1;
+    gs().inv_arr = std::move(data.inv_arr);
+    gs().resume = data.resume;
+    gs().hit_arr = data.hit_arr;
+    gs().code_arr = data.code_arr;
+    gs().door_arr = data.door_arr;
+    gs().seen_arr = data.seen_arr;
+    gs().obj_arr = data.obj_arr;
+    gs().obj_eff_arr1 = data.obj_eff_arr1;
 }
 
 void Global::LoadGame() {
@@ -68,14 +68,14 @@ void Global::LoadGame() {
 void Global::ResetData() {
     Storage* storage = platform().storage;
     if (!storage || !storage->exists(save_file_name())) return;
-    obj_eff_arr1 = {};
-    hit_arr = {};
-    obj_arr = {};
-    seen_arr = {};
-    code_arr = {};
-    door_arr = {};
-    inv_arr = InvList::new_game();
-    resume = false;
+    gs().obj_eff_arr1 = {};
+    gs().hit_arr = {};
+    gs().obj_arr = {};
+    gs().seen_arr = {};
+    gs().code_arr = {};
+    gs().door_arr = {};
+    gs().inv_arr = InvList::new_game();
+    gs().resume = false;
     log().info("Data reset complete!");
 }
 
@@ -94,7 +94,7 @@ bool Global::keep_damaged_save() {
     // never replaced, so no earlier copy is lost.
     for (unsigned long long n = 1;; ++n) {
         const std::string aside =
-            game_name + (n == 1 ? std::string(".damaged.txt") : ".damaged-" + std::to_string(n) + ".txt");
+            gs().game_name + (n == 1 ? std::string(".damaged.txt") : ".damaged-" + std::to_string(n) + ".txt");
         bool taken = false;
         if (storage->create_private(aside, *bytes, &error, &taken)) {
             log().warning("damaged save file kept as " + aside);

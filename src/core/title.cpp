@@ -10,8 +10,6 @@
 
 namespace lk {
 
-Global* Title::global = nullptr;
-
 namespace {
 Node* canvas_of(Global* g) { return g->Canvas ? g->Canvas : g->node(); }
 void show(Node* base, const char* path, bool on) {
@@ -20,37 +18,37 @@ void show(Node* base, const char* path, bool on) {
 } // namespace
 
 void Title::start() {
-    global = node()->root()->get<Global>();
-    if (!global) return;
-    Node* canvas = canvas_of(global);
-    show(canvas, "Title/Play_Page/Resume", Global::resume);
-    Global::Score = random().range(5000, 15000);
-    if (global->Custom_Script) global->Custom_Script->set_cursor(0);
+    cs().global = node()->root()->get<Global>();
+    if (!cs().global) return;
+    Node* canvas = canvas_of(cs().global);
+    show(canvas, "Title/Play_Page/Resume", state<GlobalState>().resume);
+    state<GlobalState>().Score = random().range(5000, 15000);
+    if (cs().global->Custom_Script) cs().global->Custom_Script->set_cursor(0);
 }
 
 void Title::leave(bool new_game) {
-    if (!global) return;
+    if (!cs().global) return;
     PlatformKind kind = platform().kind;
     if (kind == PlatformKind::Web) {
-        global->play_web_ad();
-    } else if (kind == PlatformKind::Android && global->EMP_Script) {
-        global->EMP_Script->ShowBannerAds();
+        cs().global->play_web_ad();
+    } else if (kind == PlatformKind::Android && cs().global->EMP_Script) {
+        cs().global->EMP_Script->ShowBannerAds();
     }
-    if (new_game) global->ResetData();
-    Node* canvas = canvas_of(global);
+    if (new_game) cs().global->ResetData();
+    Node* canvas = canvas_of(cs().global);
     show(canvas, "Title", false);
     show(canvas, "Bg1", true);
     show(canvas, "inventory", true);
     show(canvas, "inventory/Boxes", true);
-    global->Play_Sound("Bg_snd");
+    cs().global->Play_Sound("Bg_snd");
 }
 
 void Title::play_fun() { leave(true); }
 void Title::resume_fun() { leave(false); }
 
 void Title::inst_fun() {
-    if (!global) return;
-    Node* canvas = canvas_of(global);
+    if (!cs().global) return;
+    Node* canvas = canvas_of(cs().global);
     show(canvas, "Title/inst", true);
     show(canvas, "Title/Play_Page", false);
 }
@@ -60,8 +58,11 @@ void Title::register_class(BehaviourRegistry& reg) {
         .summary("The title screen: new game, resume, instructions.")
         .op("play_fun", &Title::play_fun)
         .op("resume_fun", &Title::resume_fun)
-        .op("inst_fun", &Title::inst_fun)
-        .reset(&Title::reset_class_state);
+        .op("inst_fun", &Title::inst_fun);
+}
+
+void TitleState::remap(const CloneMap& m) {
+    Codec<Global*>::remap(global, m);
 }
 
 } // namespace lk

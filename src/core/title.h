@@ -8,12 +8,18 @@ namespace lk {
 class BehaviourRegistry;
 class Global;
 
+// The class-wide fields of Title, one set per world.
+struct TitleState {
+    Global* global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Title : public BehaviourOf<Title> {
 public:
     static constexpr const char* kClassName = "Title";
 
-    static Global* global;
-    static void reset_class_state() { global = nullptr; }
+    TitleState& cs() const { return state<TitleState>(); }
 
     void start() override;
     void play_fun();

@@ -54,6 +54,7 @@ bool Behaviour::call(const std::string& operation, const nlohmann::json& arg) {
     return w && w->call(this, operation, arg);
 }
 
+StateStore& Behaviour::states() const { return world()->state(); }
 Log& Behaviour::log() const { return world()->log(); }
 Random& Behaviour::random() const { return world()->random(); }
 Platform& Behaviour::platform() const { return world()->platform(); }

@@ -805,7 +805,7 @@ SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& reg
 }
 
 Node* start_scene(World& world, LoadedScene scene, const BehaviourRegistry& registry) {
-    registry.reset_class_state();
+    world.reset_state();
     world.set_registry(&registry);
     world.game() = std::move(scene.game);
     return world.set_root(std::move(scene.root));

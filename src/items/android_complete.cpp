@@ -13,19 +13,15 @@
 
 namespace lk {
 
-lk::Global* AndroidComplete::Global = nullptr;
-
-void AndroidComplete::reset_class_state() { Global = nullptr; }
-
-lk::Global* AndroidComplete::root_global() const { return Global ? Global : node()->root()->get<lk::Global>(); }
+lk::Global* AndroidComplete::root_global() const { return cs().Global ? cs().Global : node()->root()->get<lk::Global>(); }
 
 void AndroidComplete::start() {
-    Global = node()->root()->get<lk::Global>();
+    cs().Global = node()->root()->get<lk::Global>();
     if (Node* score = node()->find_child("Score"))
-        if (auto* text = score->get<UIText>()) text->value = std::to_string(lk::Global::Score);
-    if (!Global) return;
-    if (platform().kind == PlatformKind::Android && Global->EMP_Script) Global->EMP_Script->final_app_ita();
-    Global->ResetData();
+        if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
+    if (!cs().Global) return;
+    if (platform().kind == PlatformKind::Android && cs().Global->EMP_Script) cs().Global->EMP_Script->final_app_ita();
+    cs().Global->ResetData();
 }
 
 void AndroidComplete::RequestRating() {
@@ -68,16 +64,19 @@ void AndroidComplete::register_class(BehaviourRegistry& reg) {
         .summary("The end page on Android: score, last interstitial, store rating and screenshot share.")
         .setting("oneStepShareMessage", &AndroidComplete::oneStepShareMessage)
         .field("OneStepScreenshotName", &AndroidComplete::OneStepScreenshotName)
-        .class_field("Global", &AndroidComplete::Global)
+        .class_field("Global", &AndroidCompleteState::Global)
         .op("RequestRating", &AndroidComplete::RequestRating)
         .op("ShareScreenshot", &AndroidComplete::ShareScreenshot)
-        .reset(&AndroidComplete::reset_class_state)
         .check([](const AndroidComplete& a, Findings& out) {
             const Node* n = a.node();
             const Node* score = n->find_child("Score");
             if (!score || !score->get<UIText>()) out.push_back({n, "the end page has no child \"Score\" with a text"});
             if (!a.oneStepShareMessage) out.push_back({n, "oneStepShareMessage names no input field"});
         });
+}
+
+void AndroidCompleteState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

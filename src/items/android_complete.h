@@ -14,6 +14,13 @@ class BehaviourRegistry;
 class Global;
 struct InputField;
 
+// The class-wide fields of AndroidComplete, one set per world.
+struct AndroidCompleteState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class AndroidComplete : public BehaviourOf<AndroidComplete> {
 public:
     static constexpr const char* kClassName = "AndroidComplete";
@@ -27,8 +34,7 @@ public:
     InputField* oneStepShareMessage = nullptr; // holds the message of the screenshot share
 
     // ---- class-wide
-    static lk::Global* Global;
-    static void reset_class_state();
+    AndroidCompleteState& cs() const { return state<AndroidCompleteState>(); }
 
     void start() override;
     void update() override;

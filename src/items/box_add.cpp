@@ -13,8 +13,6 @@
 
 namespace lk {
 
-lk::Global* box_add::global = nullptr;
-
 namespace {
 
 constexpr float kMoveTime = 0.3f;     // slots shifting on an add or a removal
@@ -34,7 +32,7 @@ void settle(Node* slot) {
 } // namespace
 
 lk::Global* box_add::root_global() const {
-    if (global) return global;
+    if (cs().global) return cs().global;
     return node()->root()->get<lk::Global>();
 }
 
@@ -100,13 +98,13 @@ void box_add::remove_slot(Node* remove_box) {
 }
 
 void box_add::start() {
-    global = node()->root()->get<lk::Global>();
-    if (!global || !global->Boxes || !global->iBox) return;
-    const InvList& inv = lk::Global::inv_arr;
+    cs().global = node()->root()->get<lk::Global>();
+    if (!cs().global || !cs().global->Boxes || !cs().global->iBox) return;
+    const InvList& inv = state<GlobalState>().inv_arr;
     const size_t n = inv.size();
     for (size_t i = 0; i < n; ++i) {
         float y = -kSlotGap * static_cast<float>(n - 1 - i);
-        show_item(make_slot(global->Boxes, global->iBox, {0, y, 0}), inv[i]);
+        show_item(make_slot(cs().global->Boxes, cs().global->iBox, {0, y, 0}), inv[i]);
     }
 }
 
@@ -147,22 +145,22 @@ void box_add::add_fun() {
     if (!g) return;
     Node* canvas = g->Canvas ? g->Canvas : g->node();
     if (Node* box = canvas->find("Box")) box->set_active(false);
-    const InvList& inv = lk::Global::inv_arr;
+    const InvList& inv = state<GlobalState>().inv_arr;
     if (!inv.empty() && g->Boxes && g->iBox) {
         int k = inv[inv.size() - 1];
         // The shown child gets the collider: in a collect it is the flown item.
         show_item(make_slot(g->Boxes, g->iBox, {0, 0, 0}), k);
     }
     if (Node* flight = g->tween_mc) {
-        if (Node* pic = flight->child(lk::Global::tween_val)) pic->set_active(false);
+        if (Node* pic = flight->child(state<GlobalState>().tween_val)) pic->set_active(false);
         if (Node* effect = flight->find_child("effect")) effect->set_active(false);
     }
     invoke<&box_add::clk_enab_fun>(kUnlockDelay);
 }
 
 void box_add::clk_enab_fun() {
-    lk::Global::tween_val = 0;
-    lk::Global::mouse_enabled = true;
+    state<GlobalState>().tween_val = 0;
+    state<GlobalState>().mouse_enabled = true;
 }
 
 void box_add::i_remove(Node* remove_box) { remove_slot(remove_box); }
@@ -170,13 +168,12 @@ void box_add::i_remove(Node* remove_box) { remove_slot(remove_box); }
 void box_add::register_class(BehaviourRegistry& reg) {
     reg.add<box_add>()
         .summary("The inventory panel: one slot per inventory entry, newest on top.")
-        .class_field("Global", &box_add::global)
+        .class_field("Global", &box_addState::global)
         .op("add_btn1", &box_add::add_btn1)
         .op("add_btn", &box_add::add_btn)
         .op("add_fun", &box_add::add_fun)
         .op("clk_enab_fun", &box_add::clk_enab_fun)
         .op("i_remove", &box_add::i_remove)
-        .reset(&box_add::reset_class_state)
         .check([](const box_add& b, Findings& out) {
             Node* self = b.node();
             const Node* root = self->root();
@@ -200,6 +197,10 @@ void box_add::register_class(BehaviourRegistry& reg) {
             const Node* canvas = g->Canvas ? g->Canvas : root;
             if (!canvas->find("Box")) out.push_back({canvas, "no \"Box\" placeholder for new slots"});
         });
+}
+
+void box_addState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(global, m);
 }
 
 } // namespace lk

@@ -13,6 +13,13 @@ class BehaviourRegistry;
 class Global;
 class Node;
 
+// The class-wide fields of box_add, one set per world.
+struct box_addState {
+    lk::Global* global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class box_add : public BehaviourOf<box_add> {
 public:
     static constexpr const char* kClassName = "box_add";
@@ -20,8 +27,7 @@ public:
     // Slots are this far apart, newest at local y 0.
     static constexpr float kSlotGap = 0.8f;
 
-    static lk::Global* global;
-    static void reset_class_state() { global = nullptr; }
+    box_addState& cs() const { return state<box_addState>(); }
 
     void start() override;
 

@@ -22,19 +22,14 @@ const std::array<std::pair<const char*, std::string GameComplete::Game::*>, 2> G
     {"IconUrl", &GameComplete::Game::IconUrl},
 }};
 
-lk::Global* GameComplete::Global = nullptr;
-
-void GameComplete::reset_class_state() { Global = nullptr; }
-
-
-lk::Global* GameComplete::root_global() const { return Global ? Global : node()->root()->get<lk::Global>(); }
+lk::Global* GameComplete::root_global() const { return cs().Global ? cs().Global : node()->root()->get<lk::Global>(); }
 
 void GameComplete::start() {
-    Global = node()->root()->get<lk::Global>();
-    if (Global && platform().kind == PlatformKind::Web) Global->play_web_ad();
+    cs().Global = node()->root()->get<lk::Global>();
+    if (cs().Global && platform().kind == PlatformKind::Web) cs().Global->play_web_ad();
     if (Node* score = node()->find_child("Score"))
-        if (auto* text = score->get<UIText>()) text->value = std::to_string(lk::Global::Score);
-    if (Global) Global->ResetData();
+        if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
+    if (cs().Global) cs().Global->ResetData();
     fetch_more_games();
 }
 
@@ -136,11 +131,10 @@ void GameComplete::fb_fun() { open_in_new_tab(world()->game().host("social_page"
 void GameComplete::register_class(BehaviourRegistry& reg) {
     reg.add<GameComplete>()
         .summary("The end page outside Android: score, portal advertisement and the more-games list.")
-        .class_field("Global", &GameComplete::Global)
+        .class_field("Global", &GameCompleteState::Global)
         .op("ItemClicked", &GameComplete::ItemClicked)
         .op("more_game", &GameComplete::more_game)
         .op("fb_fun", &GameComplete::fb_fun)
-        .reset(&GameComplete::reset_class_state)
         .check([](const GameComplete& c, Findings& out) {
             const Node* n = c.node();
             const Node* score = n->find_child("Score");
@@ -154,6 +148,10 @@ void GameComplete::register_class(BehaviourRegistry& reg) {
                     out.push_back({entry, "a more-games entry needs an image (raw_image or sprite)"});
             }
         });
+}
+
+void GameCompleteState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

@@ -21,6 +21,13 @@ class BehaviourRegistry;
 class Global;
 struct HttpResponse;
 
+// The class-wide fields of GameComplete, one set per world.
+struct GameCompleteState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class GameComplete : public BehaviourOf<GameComplete> {
 public:
     static constexpr const char* kClassName = "GameComplete";
@@ -48,8 +55,7 @@ public:
     GameComplete(const GameComplete& o) : BehaviourOf(o) {}
 
     // ---- class-wide
-    static lk::Global* Global;
-    static void reset_class_state();
+    GameCompleteState& cs() const { return state<GameCompleteState>(); }
 
     void start() override;
 

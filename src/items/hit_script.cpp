@@ -14,7 +14,6 @@ namespace lk {
 
 namespace items {
 
-
 void set_shown(Node* n, bool on) {
     if (n) n->set_active(on);
 }
@@ -99,7 +98,7 @@ void HitScript::start_single(int h) {
     Node* picture = n->find(spot_path(h));
     items::set_sprite(picture, false);
     Node* panel = n->find_child("panel");
-    if (!items::flag(G::hit_arr, h)) {
+    if (!items::flag(state<GlobalState>().hit_arr, h)) {
         items::set_shown(panel, true);
         items::set_shown(n->find_child("object"), false);
         own_collider(n)->trigger = true;
@@ -117,7 +116,7 @@ void HitScript::start_multi() {
     Node* n = node();
     size_t filled = 0;
     for (int h : hit_arr) {
-        bool done = items::flag(G::hit_arr, h);
+        bool done = items::flag(state<GlobalState>().hit_arr, h);
         if (done) ++filled;
         Node* spot = n->find(spot_path(h));
         if (!spot) continue; // a scene fault that `latchkey check` names
@@ -166,7 +165,8 @@ void HitScript::object_mc_visible_fun(float time_cnt) { invoke<&HitScript::call_
 void HitScript::call_fun() { items::set_shown(node()->find_child("object"), true); }
 
 void HitScript::on_destroy() {
-    if (Inventory_Script::HitScript == this) Inventory_Script::HitScript = nullptr;
+    auto& drop = state<Inventory_ScriptState>().HitScript;
+    if (drop == this) drop = nullptr;
 }
 
 void HitScript::register_class(BehaviourRegistry& reg) {

@@ -19,30 +19,30 @@ constexpr float kNewestLimit = 1.0f;        // the last child must be at or abov
 } // namespace
 
 void Global::down_arw_fun() {
-    if (!i_box_move || !Boxes) return;
+    if (!gs().i_box_move || !Boxes) return;
     std::vector<Node*> column = lk::box_add::slots(Boxes);
     if (column.size() < 4 || column[3]->position().y > kTopmostEmptyLimit) return;
-    i_box_move = false;
+    gs().i_box_move = false;
     tw::move_y(Boxes, Boxes->position().y + lk::box_add::kSlotGap, kScrollTime);
     invoke<&Global::i_box_move_enab_fun>(kScrollLock);
 }
 
 void Global::up_arw_fun() {
-    if (!i_box_move || !Boxes) return;
+    if (!gs().i_box_move || !Boxes) return;
     std::vector<Node*> column = lk::box_add::slots(Boxes);
     if (column.empty() || column.back()->position().y < kNewestLimit) return;
-    i_box_move = false;
+    gs().i_box_move = false;
     tw::move_y(Boxes, Boxes->position().y - lk::box_add::kSlotGap, kScrollTime);
     invoke<&Global::i_box_move_enab_fun>(kScrollLock);
 }
 
 void Global::i_box_move_enab_fun() {
-    ibox_moving = false;
-    i_box_move = true;
+    gs().ibox_moving = false;
+    gs().i_box_move = true;
 }
 
 void Global::iobj_remove_fun(int remove_val) {
-    std::ptrdiff_t i = inv_arr.index_of(remove_val);
+    std::ptrdiff_t i = gs().inv_arr.index_of(remove_val);
     if (i < 0) {
         log().error("inventry obj remove problem...." + std::to_string(remove_val));
         return;
@@ -54,7 +54,7 @@ void Global::iobj_remove_fun(int remove_val) {
         if (box_add) box_add->i_remove(slot);
         else lk::box_add::remove_slot(slot);
     }
-    inv_arr.remove(remove_val);
+    gs().inv_arr.remove(remove_val);
     SaveGame();
 }
 

@@ -44,27 +44,15 @@ constexpr double kWindowTop = 1.3;
 
 } // namespace
 
-lk::Global* Inventory_Script::Global = nullptr;
-float Inventory_Script::char_scale = 0;
-bool Inventory_Script::game_end = false;
-lk::HitScript* Inventory_Script::HitScript = nullptr;
-
-void Inventory_Script::reset_class_state() {
-    Global = nullptr;
-    char_scale = 0;
-    game_end = false;
-    HitScript = nullptr;
-}
-
 int Inventory_Script::inner_row_of(int item) {
     for (size_t i = 1; i < kInnerViews.size(); ++i)
         if (kInnerViews[i].item == item) return static_cast<int>(i);
     return 0;
 }
 
-lk::Global* Inventory_Script::root_global() const { return Global ? Global : node()->root()->get<lk::Global>(); }
+lk::Global* Inventory_Script::root_global() const { return cs().Global ? cs().Global : node()->root()->get<lk::Global>(); }
 
-void Inventory_Script::start() { Global = node()->root()->get<lk::Global>(); }
+void Inventory_Script::start() { cs().Global = node()->root()->get<lk::Global>(); }
 
 void Inventory_Script::update() {
     auto* c = node()->get<BoxCollider>();
@@ -83,7 +71,7 @@ void Inventory_Script::on_pointer_down() {
     int v = 0;
     // A name that is no number is a scene fault (`latchkey check`); it drags as item 0.
     drag_val = items::parse_number(node()->name(), v) ? v : 0;
-    if (!G::inner_open)
+    if (!state<GlobalState>().inner_open)
         if (int row = inner_row_of(drag_val); row != 0) {
             open_inner(row);
             return;
@@ -99,18 +87,18 @@ void Inventory_Script::open_inner(int row) {
     const InnerRow& r = kInnerViews[static_cast<size_t>(row)];
     log().info("iobj" + num(drag_val) + "...inner" + num(row) + "...seen" + num(r.seen));
     dragging = false;
-    G::current_inner_num = row;
-    items::set_flag(G::seen_arr, r.seen);
+    state<GlobalState>().current_inner_num = row;
+    items::set_flag(state<GlobalState>().seen_arr, r.seen);
     Node* item = node();
     item->set_active(false);
-    G::inner_open = true;
-    G::current_inner_box = item;
+    state<GlobalState>().inner_open = true;
+    state<GlobalState>().current_inner_box = item;
 
     lk::Global* g = root_global();
     Node* canvas = g && g->Canvas ? g->Canvas : item->root();
     Node* views = g ? g->zoom_container : nullptr;
-    if (views) items::set_shown(views->find("zoom" + num(G::current_zoom)), false);
-    items::set_shown(canvas->find("Bg" + num(G::current_bg)), false);
+    if (views) items::set_shown(views->find("zoom" + num(state<GlobalState>().current_zoom)), false);
+    items::set_shown(canvas->find("Bg" + num(state<GlobalState>().current_bg)), false);
     items::set_shown(canvas->find("inventory/left_arw"), false);
     items::set_shown(canvas->find("inventory/right_arw"), false);
     if (views) {
@@ -123,7 +111,7 @@ void Inventory_Script::open_inner(int row) {
 // ---- drag and contacts --------------------------------------------------------
 
 void Inventory_Script::on_pointer_drag() {
-    if (!dragging && !G::mouse_enabled) return;
+    if (!dragging && !state<GlobalState>().mouse_enabled) return;
     Vec2 p = world()->input().pointer_world();
     node()->set_position(Vec3{p.x, p.y, screenPoint.z} + offset);
 }
@@ -152,7 +140,7 @@ bool Inventory_Script::hit_node_alive() const {
 // ---- release ------------------------------------------------------------------
 
 void Inventory_Script::on_pointer_up() {
-    if (!dragging && !G::mouse_enabled) return;
+    if (!dragging && !state<GlobalState>().mouse_enabled) return;
     hit = false;
     hit_complete = false;
     if (hitted && hit_node_alive()) {
@@ -173,12 +161,12 @@ void Inventory_Script::on_pointer_up() {
     }
 
     lk::Global* g = root_global();
-    lk::HitScript* target = HitScript;
+    lk::HitScript* target = cs().HitScript;
     if (hit_complete && target) target->hide_show_fun();
     if (target && target->char_scale != 0 && hit_complete) {
-        char_scale = target->char_scale;
-        game_end = true;
-        G::mouse_enabled = false;
+        cs().char_scale = target->char_scale;
+        cs().game_end = true;
+        state<GlobalState>().mouse_enabled = false;
         if (g) g->Stop_Sound("Bg_snd");
         final_board = target->node();
         invoke<&Inventory_Script::game_complete_fun>(kGameCompleteDelay);
@@ -188,7 +176,7 @@ void Inventory_Script::on_pointer_up() {
         fx->play();
         fx->node()->set_position(hit_node->position());
     }
-    if (game_end || repeat_hit) node()->set_local_position(kOutOfSight);
+    if (cs().game_end || repeat_hit) node()->set_local_position(kOutOfSight);
     else if (g) g->iobj_remove_fun(drag_val);
     if (g) g->SaveGame();
 }
@@ -210,13 +198,13 @@ void Inventory_Script::check_single() {
     log().info("singlehit...drag_val.." + num(drag_val) + "hit_val.." + num(0) + "board_name......" +
                (outer ? outer->name() : std::string()));
     lk::HitScript* t = board->get<lk::HitScript>();
-    HitScript = t;
-    if (t && !t->hit_arr.empty() && items::in_flag_range(drag_val) && !items::flag(G::hit_arr, drag_val) &&
+    cs().HitScript = t;
+    if (t && !t->hit_arr.empty() && items::in_flag_range(drag_val) && !items::flag(state<GlobalState>().hit_arr, drag_val) &&
         t->hit_arr.front() == drag_val) {
         hit = true;
         hit_complete = true;
-        items::set_flag(G::hit_arr, drag_val);
-        if (t->Saw_Another_Hint != 0) items::set_flag(G::seen_arr, t->Saw_Another_Hint);
+        items::set_flag(state<GlobalState>().hit_arr, drag_val);
+        if (t->Saw_Another_Hint != 0) items::set_flag(state<GlobalState>().seen_arr, t->Saw_Another_Hint);
         Node* picture = board->find("panel/" + num(drag_val));
         items::set_sprite(picture, true);
         if (!animate_panel(t)) {
@@ -235,7 +223,7 @@ void Inventory_Script::check_single() {
 
 void Inventory_Script::check_multi() {
     lk::HitScript* t = board->get<lk::HitScript>();
-    HitScript = t;
+    cs().HitScript = t;
     if (!t || t->hit_arr.empty()) return;
     const int first = t->hit_arr.front(), last = t->hit_arr.back();
     const int count = static_cast<int>(t->hit_arr.size());
@@ -248,19 +236,19 @@ void Inventory_Script::check_multi() {
     }
     log().info(num(drag_val) + "multihit...drag_val_start.." + num(first) + "drag_val_end.." + num(last) +
                "board_name......" + board->name());
-    if (first > drag_val || drag_val > last || !items::in_flag_range(p) || items::flag(G::hit_arr, p)) return;
+    if (first > drag_val || drag_val > last || !items::in_flag_range(p) || items::flag(state<GlobalState>().hit_arr, p)) return;
 
     lk::Global* g = root_global();
     hit = true;
     if (g) g->Play_Sound("Objhit_snd");
-    items::set_flag(G::hit_arr, p);
+    items::set_flag(state<GlobalState>().hit_arr, p);
     Node* spot = board->find("panel/" + num(p));
     items::set_sprite(spot, true);
     items::set_collider(spot, false);
     if (!g || !g->condition_check(first, count)) return;
 
     hit_complete = true;
-    if (t->Saw_Another_Hint != 0) items::set_flag(G::seen_arr, t->Saw_Another_Hint);
+    if (t->Saw_Another_Hint != 0) items::set_flag(state<GlobalState>().seen_arr, t->Saw_Another_Hint);
     if (!animate_panel(t)) {
         t->object_mc_visible_fun(0.5f);
         if (!t->Panel_Active) items::destroy_later(board->find_child("panel"), 0.5f);
@@ -276,7 +264,7 @@ void Inventory_Script::check_reusable() {
         log().info("hit...ffgfgfdg");
         reuse_rule(r.first);
         reuse_rule(r.second);
-        if (items::flag(G::hit_arr, r.first.index) && items::flag(G::hit_arr, r.second.index)) repeat_hit = false;
+        if (items::flag(state<GlobalState>().hit_arr, r.first.index) && items::flag(state<GlobalState>().hit_arr, r.second.index)) repeat_hit = false;
         if (hit) items::set_collider(board, false);
         return;
     }
@@ -286,8 +274,8 @@ void Inventory_Script::reuse_rule(const ReuseRule& rule) {
     if (board->name() != rule.name || drag_val != rule.item) return;
     hit = true;
     repeat_hit = true;
-    items::set_flag(G::hit_arr, rule.index);
-    HitScript = board->get<lk::HitScript>();
+    items::set_flag(state<GlobalState>().hit_arr, rule.index);
+    cs().HitScript = board->get<lk::HitScript>();
     if (Node* panel = board->find_child("panel"))
         if (auto* anim = panel->get<Animation>()) anim->play();
     invoke<&Inventory_Script::repeat_inv_fun>(kRepeatDelay);
@@ -305,7 +293,7 @@ void Inventory_Script::game_complete_fun() {
     Node* root = node()->root();
     // Another drop may have changed the class-wide target since the final one.
     Node* target = root->subtree_holds(final_board) ? final_board : nullptr;
-    if (!target && HitScript && root->subtree_holds(HitScript->node())) target = HitScript->node();
+    if (!target && cs().HitScript && root->subtree_holds(cs().HitScript->node())) target = cs().HitScript->node();
 
     Node* banner = root->find_child("complete");
     if (banner) {
@@ -315,7 +303,7 @@ void Inventory_Script::game_complete_fun() {
     }
     if (Node* figure = target ? target->find_child("char") : nullptr) {
         figure->set_active(true);
-        tw::scale(figure, char_scale, kCharTime);
+        tw::scale(figure, cs().char_scale, kCharTime);
     }
     if (banner) {
         tw::local_move(banner, kBannerAt, kBannerTime);
@@ -331,10 +319,10 @@ void Inventory_Script::congrts_page() {
     items::set_shown(root->find_child("Box"), false);
     items::set_shown(root->find_child("complete"), false);
     items::set_shown(root->find_child("inventory"), false);
-    items::set_shown(canvas->find("Bg" + num(G::current_bg)), false);
+    items::set_shown(canvas->find("Bg" + num(state<GlobalState>().current_bg)), false);
     const bool android = platform().kind == PlatformKind::Android;
     items::set_shown(root->find_child(android ? "AndroidComplete" : "GameComplete"), true);
-    G::mouse_enabled = true;
+    state<GlobalState>().mouse_enabled = true;
 }
 
 // ---- registration ---------------------------------------------------------------
@@ -349,14 +337,13 @@ void Inventory_Script::register_class(BehaviourRegistry& reg) {
         .field("hit", &Inventory_Script::hit)
         .field("repeat_hit", &Inventory_Script::repeat_hit)
         .field("hit_complete", &Inventory_Script::hit_complete)
-        .class_field("Global", &Inventory_Script::Global)
-        .class_field("char_scale", &Inventory_Script::char_scale)
-        .class_field("game_end", &Inventory_Script::game_end)
-        .class_field("HitScript", &Inventory_Script::HitScript)
+        .class_field("Global", &Inventory_ScriptState::Global)
+        .class_field("char_scale", &Inventory_ScriptState::char_scale)
+        .class_field("game_end", &Inventory_ScriptState::game_end)
+        .class_field("HitScript", &Inventory_ScriptState::HitScript)
         .op("repeat_inv_fun", &Inventory_Script::repeat_inv_fun)
         .op("game_complete_fun", &Inventory_Script::game_complete_fun)
         .op("congrts_page", &Inventory_Script::congrts_page)
-        .reset(&Inventory_Script::reset_class_state)
         .check([](const Inventory_Script& s, Findings& out) {
             Node* n = s.node();
             int k = 0;
@@ -372,6 +359,11 @@ void Inventory_Script::register_class(BehaviourRegistry& reg) {
             if (!views || !views->find(inner))
                 out.push_back({n, "item " + num(k) + " opens an inner view, but zoom_container has no \"" + inner + "\""});
         });
+}
+
+void Inventory_ScriptState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
+    Codec<lk::HitScript*>::remap(HitScript, m);
 }
 
 } // namespace lk

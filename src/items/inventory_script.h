@@ -19,6 +19,16 @@ class Global;
 class HitScript;
 class Node;
 
+// The class-wide fields of Inventory_Script, one set per world.
+struct Inventory_ScriptState {
+    lk::Global* Global = nullptr;
+    float char_scale = 0; // of the final scene's figure, from the final target
+    bool game_end = false; // never cleared within a run
+    lk::HitScript* HitScript = nullptr; // the target of the current drop
+
+    void remap(const CloneMap& m);
+};
+
 class Inventory_Script : public BehaviourOf<Inventory_Script> {
 public:
     static constexpr const char* kClassName = "Inventory_Script";
@@ -59,11 +69,7 @@ public:
     bool dragging = false; // set by each press, cleared only by one that opens an inner view
 
     // ---- class-wide
-    static lk::Global* Global;
-    static float char_scale;          // of the final scene's figure, from the final target
-    static bool game_end;             // never cleared within a run
-    static lk::HitScript* HitScript;  // the target of the current drop
-    static void reset_class_state();
+    Inventory_ScriptState& cs() const { return state<Inventory_ScriptState>(); }
 
     void start() override;
     void update() override;

@@ -16,8 +16,6 @@
 
 namespace lk {
 
-lk::Global* Object_Collect::global = nullptr;
-
 namespace {
 
 constexpr double kRemoveDelay = 1.0;
@@ -49,17 +47,17 @@ void Object_Collect::awake() {
 void Object_Collect::start() {
     Node* n = node();
     log().info("obj_start..." + after_prefix(n->name()));
-    global = n->root()->get<lk::Global>();
+    cs().global = n->root()->get<lk::Global>();
     int k = number_of(n->name());
     if (k == 0) return;
-    if (lk::Global::obj_arr[static_cast<size_t>(k)]) {
+    if (state<GlobalState>().obj_arr[static_cast<size_t>(k)]) {
         n->destroy();
         return;
     }
-    if (object_outside && !lk::Global::obj_eff_arr1[static_cast<size_t>(k)]) {
+    if (object_outside && !state<GlobalState>().obj_eff_arr1[static_cast<size_t>(k)]) {
         log().info("obj_enab");
-        lk::Global::obj_eff_arr1[static_cast<size_t>(k)] = true;
-        if (global) global->SaveGame();
+        state<GlobalState>().obj_eff_arr1[static_cast<size_t>(k)] = true;
+        if (cs().global) cs().global->SaveGame();
         appear();
     }
 }
@@ -96,22 +94,22 @@ void Object_Collect::collect() {
     const std::string& name = n->name();
     bool named = name.find("obj") != std::string::npos;
     if (!named) return;
-    if (lk::Global::tween_val != 0 || !lk::Global::mouse_enabled) return;
-    if (!global) global = n->root()->get<lk::Global>();
+    if (state<GlobalState>().tween_val != 0 || !state<GlobalState>().mouse_enabled) return;
+    if (!cs().global) cs().global = n->root()->get<lk::Global>();
     int k = number_of(name);
     // Without a number the object cannot join the inventory; taking the lock
     // then would leave it taken for good.
-    if (!global || k == 0) return;
+    if (!cs().global || k == 0) return;
 
-    lk::Global::mouse_enabled = false;
-    lk::Global::tween_val = k;
-    global->obj_col_eff_fun(n);
-    set_flag(lk::Global::obj_arr, k);
+    state<GlobalState>().mouse_enabled = false;
+    state<GlobalState>().tween_val = k;
+    cs().global->obj_col_eff_fun(n);
+    set_flag(state<GlobalState>().obj_arr, k);
 
     if (iobj_remove == 0) {
         n->destroy();
-    } else if (lk::Global::game_name == "teshara_jan3" && iobj_remove == 25) {
-        if (flag(lk::Global::obj_arr, 27) && flag(lk::Global::obj_arr, 28)) {
+    } else if (state<GlobalState>().game_name == "teshara_jan3" && iobj_remove == 25) {
+        if (flag(state<GlobalState>().obj_arr, 27) && flag(state<GlobalState>().obj_arr, 28)) {
             invoke<&Object_Collect::remove_obj_fn>(kRemoveDelay);
             n->set_active(false);
         } else {
@@ -125,36 +123,36 @@ void Object_Collect::collect() {
 
     Vec2 p = world()->input().pointer_world();
     target = {p.x, p.y, 0};
-    Node* flight = global->tween_mc;
+    Node* flight = cs().global->tween_mc;
     if (flight) {
         flight->set_position(target);
         if (Node* effect = flight->find_child("effect")) effect->set_active(true);
     }
-    log().info(std::string("objjj...") + fmt_bool(named) + std::to_string(lk::Global::tween_val) +
-               fmt_bool(lk::Global::mouse_enabled));
+    log().info(std::string("objjj...") + fmt_bool(named) + std::to_string(state<GlobalState>().tween_val) +
+               fmt_bool(state<GlobalState>().mouse_enabled));
     if (flight) {
-        if (Node* pic = flight->child(lk::Global::tween_val)) pic->set_active(true);
-        tw::local_move(flight, lk::Global::ibox_pos, kFlightTime);
+        if (Node* pic = flight->child(state<GlobalState>().tween_val)) pic->set_active(true);
+        tw::local_move(flight, state<GlobalState>().ibox_pos, kFlightTime);
     }
-    log().info("obj_click" + std::to_string(lk::Global::tween_val));
-    lk::Global::inv_arr.add(lk::Global::tween_val);
-    set_flag(lk::Global::obj_arr, lk::Global::tween_val);
-    global->Play_Sound("objtake_snd");
-    global->SaveGame();
-    if (global->box_add) {
-        global->box_add->add_btn1();
+    log().info("obj_click" + std::to_string(state<GlobalState>().tween_val));
+    state<GlobalState>().inv_arr.add(state<GlobalState>().tween_val);
+    set_flag(state<GlobalState>().obj_arr, state<GlobalState>().tween_val);
+    cs().global->Play_Sound("objtake_snd");
+    cs().global->SaveGame();
+    if (cs().global->box_add) {
+        cs().global->box_add->add_btn1();
     } else {
         // No panel to end the collect: release what it took.
         log().warning("no inventory panel (box_add) to show the collected item");
-        lk::Global::tween_val = 0;
-        lk::Global::mouse_enabled = true;
+        state<GlobalState>().tween_val = 0;
+        state<GlobalState>().mouse_enabled = true;
     }
 }
 
 void Object_Collect::remove_obj_fn() {
     log().info("ccccccccccccccccccccccccccccccc");
-    if (!global) global = node()->root()->get<lk::Global>();
-    if (global) global->iobj_remove_fun(iobj_remove);
+    if (!cs().global) cs().global = node()->root()->get<lk::Global>();
+    if (cs().global) cs().global->iobj_remove_fun(iobj_remove);
 }
 
 void Object_Collect::register_class(BehaviourRegistry& reg) {
@@ -163,9 +161,8 @@ void Object_Collect::register_class(BehaviourRegistry& reg) {
         .setting("object_outside", &Object_Collect::object_outside)
         .setting("iobj_remove", &Object_Collect::iobj_remove)
         .field("target", &Object_Collect::target)
-        .class_field("Global", &Object_Collect::global)
+        .class_field("Global", &Object_CollectState::global)
         .op("remove_obj_fn", &Object_Collect::remove_obj_fn)
-        .reset(&Object_Collect::reset_class_state)
         .check([](const Object_Collect& o, Findings& out) {
             Node* self = o.node();
             const std::string& name = self->name();
@@ -204,6 +201,10 @@ void Object_Collect::register_class(BehaviourRegistry& reg) {
         else if (!g->tween_mc->find_child("effect"))
             out.push_back({g->tween_mc, "the flight node has no child \"effect\""});
     });
+}
+
+void Object_CollectState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(global, m);
 }
 
 } // namespace lk

@@ -14,6 +14,13 @@ namespace lk {
 class BehaviourRegistry;
 class Global;
 
+// The class-wide fields of Object_Collect, one set per world.
+struct Object_CollectState {
+    lk::Global* global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Object_Collect : public BehaviourOf<Object_Collect> {
 public:
     static constexpr const char* kClassName = "Object_Collect";
@@ -25,8 +32,7 @@ public:
     // ---- working field: the pointer's world position at the press
     Vec3 target{};
 
-    static lk::Global* global;
-    static void reset_class_state() { global = nullptr; }
+    Object_CollectState& cs() const { return state<Object_CollectState>(); }
 
     void awake() override;
     void start() override;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/component.h"
+#include "platform/state.h"
 
 namespace lk {
 
@@ -105,6 +106,11 @@ public:
     bool call(const std::string& operation, const nlohmann::json& arg = nullptr);
 
     // Services of the world the node lives in.
+    StateStore& states() const;
+    template <class S>
+    S& state() const {
+        return states().template get<S>();
+    }
     Log& log() const;
     Random& random() const;
     Platform& platform() const;

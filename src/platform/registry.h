@@ -1,7 +1,7 @@
 #pragma once
 // The table of behaviour classes: for each class its factory, its scene
 // settings (name, type, initial value), its class-wide fields, its public
-// operations by name and the reset of its class-wide state. The scene
+// operations by name. The scene
 // loader, `latchkey check`, autoplay and the JSON Schema all read it.
 #include <functional>
 #include <map>
@@ -13,6 +13,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/codec.h"
+#include "platform/state.h"
 
 namespace lk {
 
@@ -27,10 +28,11 @@ struct SettingInfo {
     std::function<void(Behaviour&, const CloneMap&)> remap; // empty when the type holds no references
 };
 
+// A class-wide field: a member of the class's part of a world's state.
 struct ClassFieldInfo {
     std::string name;
-    std::function<json()> get;
-    std::function<bool(const json&, ReadContext&)> set;
+    std::function<json(StateStore&)> get;
+    std::function<bool(StateStore&, const json&, ReadContext&)> set;
 };
 
 struct OperationInfo {
@@ -53,7 +55,6 @@ struct BehaviourClass {
     std::vector<SettingInfo> settings;
     std::vector<ClassFieldInfo> class_fields;
     std::map<std::string, OperationInfo, std::less<>> operations;
-    std::function<void()> reset_class_state;
     // Checks one behaviour of this class in a loaded, not yet started scene.
     std::function<void(const Behaviour&, Findings&)> check;
     std::string summary;
@@ -109,11 +110,14 @@ public:
         return *this;
     }
 
-    // A class-wide (static) field, readable and settable by name.
-    template <class V>
-    ClassBuilder& class_field(const char* name, V* ptr) {
-        c_.class_fields.push_back({name, [ptr] { return Codec<V>::write(*ptr); },
-                                   [ptr](const json& j, ReadContext& ctx) { return Codec<V>::read(j, *ptr, ctx); }});
+    // A class-wide field, readable and settable by name: a member of the
+    // part S of the world's state (by default the struct that declares it).
+    template <class Part = void, class V, class Owner>
+    ClassBuilder& class_field(const char* name, V Owner::*member) {
+        using S = std::conditional_t<std::is_void_v<Part>, Owner, Part>;
+        c_.class_fields.push_back(
+            {name, [member](StateStore& st) { return Codec<V>::write(st.get<S>().*member); },
+             [member](StateStore& st, const json& j, ReadContext& ctx) { return Codec<V>::read(j, st.get<S>().*member, ctx); }});
         return *this;
     }
 
@@ -142,11 +146,6 @@ public:
                                    fn(static_cast<T&>(b), arg, ctx);
                                },
                                true};
-        return *this;
-    }
-
-    ClassBuilder& reset(std::function<void()> fn) {
-        c_.reset_class_state = std::move(fn);
         return *this;
     }
 
@@ -188,12 +187,6 @@ public:
     // Checks that look at the whole scene rather than one behaviour.
     void add_scene_check(std::function<void(const Node& root, Findings&)> fn) { scene_checks_.push_back(std::move(fn)); }
     const std::vector<std::function<void(const Node&, Findings&)>>& scene_checks() const { return scene_checks_; }
-
-    // Back to the state of a fresh program start.
-    void reset_class_state() const {
-        for (auto& [n, c] : classes_)
-            if (c->reset_class_state) c->reset_class_state();
-    }
 
 private:
     std::map<std::string, std::unique_ptr<BehaviourClass>, std::less<>> classes_;

@@ -16,6 +16,7 @@
 #include "platform/node.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "platform/state.h"
 
 namespace lk {
 
@@ -60,6 +61,9 @@ public:
     Platform& platform() { return platform_; }
     Camera& camera() { return camera_; }
     GameSettings& game() { return game_; }
+    // The behaviours' class-wide state; `start_scene` gives each scene a new one.
+    StateStore& state() { return state_; }
+    void reset_state() { state_ = StateStore{}; }
     const BehaviourRegistry* registry() const { return registry_; }
     void set_registry(const BehaviourRegistry* r) { registry_ = r; }
 
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<TweenManager> tweens_;
     const BehaviourRegistry* registry_ = nullptr;
     GameSettings game_;
+    StateStore state_;
 
     bool structure_dirty_ = true;
     bool in_tick_ = false;

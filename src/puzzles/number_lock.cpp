@@ -19,14 +19,10 @@ namespace lk {
 
 using G = lk::Global;
 
-G* NumberLock::Global = nullptr;
-
-void NumberLock::reset_class_state() { Global = nullptr; }
-
 // The lock always applies the clue gate, whatever the class numbers say.
 static constexpr int kAlwaysGated = 1;
 
-G* NumberLock::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+G* NumberLock::root_global() const { return cs().Global ? cs().Global : node()->root()->get<G>(); }
 
 NumberLock::Mode NumberLock::mode() const {
     if (order_click) return Mode::PressOrder;
@@ -45,7 +41,7 @@ void NumberLock::show_top(Node* key, bool top) {
 }
 
 void NumberLock::start() {
-    Global = node()->root()->get<G>();
+    cs().Global = node()->root()->get<G>();
     for (int p = first_key(); p < node()->child_count(); ++p) {
         Node* key = node()->child(p);
         if (!key->get<Click_fun>()) key->add<Click_fun>();
@@ -55,8 +51,8 @@ void NumberLock::start() {
 void NumberLock::click_fun(Node* clk_node) {
     // Only this lock's keys; the background is no key.
     if (!clk_node || clk_node->parent() != node() || clk_node->sibling_index() < first_key()) return;
-    if (flag(G::code_arr, G::current_zoom)) return;
-    G::mouse_enabled = false;
+    if (flag(state<GlobalState>().code_arr, state<GlobalState>().current_zoom)) return;
+    state<GlobalState>().mouse_enabled = false;
     if (G* g = root_global()) g->Play_Sound("Clk_snd");
     int p = clk_node->sibling_index();
     switch (mode()) {
@@ -115,28 +111,28 @@ void NumberLock::check_fun() {
         if (begun != e || e.size() > answer.size()) {
             val_get_arr.clear();
             for (int p = first_key(); p < node()->child_count(); ++p) show_top(node()->child(p), true);
-            G::mouse_enabled = true;
+            state<GlobalState>().mouse_enabled = true;
             return;
         }
     }
     log().info(e);
     if (e == answer) {
-        if (puzzle_flow::clue_gate(kAlwaysGated)) {
+        if (puzzle_flow::clue_gate(*this, kAlwaysGated)) {
             puzzle_flow::SolveOptions opt;
-            opt.line = "sucessss...zoom..." + std::to_string(G::current_zoom);
+            opt.line = "sucessss...zoom..." + std::to_string(state<GlobalState>().current_zoom);
             opt.take_input_lock = false;
             puzzle_flow::solve_steps(*this, root_global(), saw_another_hint, iobj_remove, opt);
             return;
         }
         log().info("zoom...False");
     }
-    G::mouse_enabled = true;
+    state<GlobalState>().mouse_enabled = true;
 }
 
-void NumberLock::open_fun() { puzzle_flow::open_step(root_global()); }
+void NumberLock::open_fun() { puzzle_flow::open_step(*this, root_global()); }
 
 void NumberLock::on_disable() {
-    if (G::inner_open) return; // the player comes back to this entry
+    if (state<GlobalState>().inner_open) return; // the player comes back to this entry
     // A check due now would judge the reset keys, not the press it was for.
     cancel_invoke<&NumberLock::check_fun>();
     val_get_arr.clear();
@@ -286,12 +282,15 @@ void NumberLock::register_class(BehaviourRegistry& reg) {
         .setting("click_eff", &NumberLock::click_eff)
         .field("val_arr", &NumberLock::val_arr)
         .field("val_get_arr", &NumberLock::val_get_arr)
-        .class_field("Global", &NumberLock::Global)
+        .class_field("Global", &NumberLockState::Global)
         .op("click_fun", &NumberLock::click_fun)
         .op("check_fun", &NumberLock::check_fun)
         .op("open_fun", &NumberLock::open_fun)
-        .reset(&NumberLock::reset_class_state)
         .check(&check_number_lock);
+}
+
+void NumberLockState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

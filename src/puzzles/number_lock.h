@@ -16,6 +16,13 @@ namespace lk {
 class Global;
 class Node;
 
+// The class-wide fields of NumberLock, one set per world.
+struct NumberLockState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class NumberLock final : public BehaviourOf<NumberLock>, public Keypad {
 public:
     static constexpr const char* kClassName = "NumberLock";
@@ -37,7 +44,7 @@ public:
     std::vector<int> val_arr = std::vector<int>(kValues, 0);
     std::vector<std::string> val_get_arr;
 
-    static lk::Global* Global;
+    NumberLockState& cs() const { return state<NumberLockState>(); }
 
     void start() override;
     void on_disable() override;
@@ -52,7 +59,6 @@ public:
     // The entry the keys spell now (press order: the names pressed so far).
     std::string entry() const;
 
-    static void reset_class_state();
     static void register_class(BehaviourRegistry& reg);
 
 private:

@@ -20,26 +20,30 @@ namespace lk {
 
 namespace puzzle_flow {
 
-bool clue_gate(int seen_val) { return seen_val == 0 || flag(Global::seen_arr, Global::current_zoom); }
+bool clue_gate(const Behaviour& self, int seen_val) {
+    const GlobalState& gs = self.state<GlobalState>();
+    return seen_val == 0 || flag(gs.seen_arr, gs.current_zoom);
+}
 
 void mark_solved(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt) {
+    GlobalState& gs = self.state<GlobalState>();
     self.log().info(opt.line);
-    if (opt.take_input_lock) Global::mouse_enabled = false;
-    set_flag(Global::code_arr, Global::current_zoom);
+    if (opt.take_input_lock) gs.mouse_enabled = false;
+    set_flag(gs.code_arr, gs.current_zoom);
     // The revealed clue goes into this save: the removal below saves again
     // only when the player holds the item.
-    if (saw_another_hint != 0) set_flag(Global::seen_arr, saw_another_hint);
+    if (saw_another_hint != 0) set_flag(gs.seen_arr, saw_another_hint);
     if (g) g->SaveGame();
     if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
 }
 
-void open_step(Global* g) {
+void open_step(Behaviour& self, Global* g) {
     if (g) {
         g->Play_Sound("Dooropen_snd");
         if (g->Zoom_Touch) g->Zoom_Touch->hide_show_fun();
     }
-    Global::mouse_enabled = true;
-    Global::zoom = false;
+    self.state<GlobalState>().mouse_enabled = true;
+    self.state<GlobalState>().zoom = false;
 }
 
 int round_half_even(double v) {
@@ -123,7 +127,7 @@ void PiecePuzzleCore::update() {
     bool held = in.pointer_held();
     bool went_down = held && !was_held_;
     was_held_ = held;
-    if (!went_down || !cs().move || !Global::zoom) return;
+    if (!went_down || !cs().move || !state<GlobalState>().zoom) return;
     BoxCollider* hit = world()->collider_at(in.pointer_world());
     if (!hit) return;
     cs().current_target = hit->node();
@@ -219,7 +223,7 @@ void PiecePuzzleCore::check_fun() {
     if (p1 && p2) std::swap(p1->val, p2->val);
     clear_after_check();
     bool passed = run_test();
-    if (passed && puzzle_flow::clue_gate(seen_val)) {
+    if (passed && puzzle_flow::clue_gate(*this, seen_val)) {
         puzzle_flow::solve_steps(*this, root_global(), saw_another_hint, iobj_remove);
         return; // moves stay closed: the puzzle is solved
     }
@@ -227,7 +231,7 @@ void PiecePuzzleCore::check_fun() {
     s.move = true;
 }
 
-void PiecePuzzleCore::open_fun() { puzzle_flow::open_step(root_global()); }
+void PiecePuzzleCore::open_fun() { puzzle_flow::open_step(*this, root_global()); }
 
 void PiecePuzzleCore::move_enab_fun() { cs().move = true; }
 
@@ -237,7 +241,7 @@ void PiecePuzzleCore::stop_pulse() {
 }
 
 void PiecePuzzleCore::on_disable() {
-    if (Global::inner_open) return; // the player comes back to this arrangement
+    if (state<GlobalState>().inner_open) return; // the player comes back to this arrangement
     World* w = world();
     for (int i = 1; i <= total_objects; ++i) {
         Node* p = piece(i);
@@ -333,6 +337,13 @@ Findings puzzle_notes(const Node& root) {
     };
     visit(root, visit);
     return out;
+}
+
+void PieceClassState::remap(const CloneMap& m) {
+    Codec<Global*>::remap(global, m);
+    Codec<Node*>::remap(current_target, m);
+    Codec<Node*>::remap(mclip1, m);
+    Codec<Node*>::remap(mclip2, m);
 }
 
 } // namespace lk

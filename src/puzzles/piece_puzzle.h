@@ -30,7 +30,7 @@ constexpr double kCheckDelay = 0.3; // "check_fun" after an exchange starts
 constexpr double kOpenDelay = 0.3;  // "open_fun" after the solve steps
 
 // Passes when seen_val is 0 or the clue of the current zoom view is seen.
-bool clue_gate(int seen_val);
+bool clue_gate(const Behaviour& self, int seen_val);
 
 struct SolveOptions {
     std::string line = "sucesss";
@@ -48,7 +48,7 @@ void solve_steps(Self& self, Global* g, int saw_another_hint, int iobj_remove, c
 }
 
 // Closes the solved view through the root's Zoom_Touch and frees input.
-void open_step(Global* g);
+void open_step(Behaviour& self, Global* g);
 
 // A dial or key turned by `step` degrees from the angle it shows (world
 // rotation in [0, 360)): rounded half to even, 360 and above wrap to 0, a
@@ -77,6 +77,14 @@ struct PieceClassState {
     bool move_condition = true;
     // The piece reset cancelled a due check_fun; moves are accepted again on the next opening.
     bool check_cancelled = false;
+
+    void remap(const CloneMap& m);
+};
+
+// One class's part of the world's state: the shared fields and its adjacency.
+template <class Self>
+struct PieceState : PieceClassState {
+    PieceState() { main_arr = Self::adjacency(); }
 };
 
 class PiecePuzzleCore : public Behaviour {
@@ -142,8 +150,6 @@ private:
 template <class Self>
 class PiecePuzzle : public PiecePuzzleCore {
 public:
-    static inline PieceClassState state{};
-
     PiecePuzzle() { type_key_ = detail::type_key_of<Self>(); }
     PiecePuzzle(const PiecePuzzle& o) : PiecePuzzleCore(o) { type_key_ = detail::type_key_of<Self>(); }
     std::unique_ptr<Component> clone() const override {
@@ -151,13 +157,8 @@ public:
     }
     std::string_view type_name() const override { return Self::kClassName; }
 
-    static void reset_class_state() {
-        state = PieceClassState{};
-        state.main_arr = Self::adjacency();
-    }
-
 protected:
-    PieceClassState& cs() const override { return state; }
+    PieceClassState& cs() const override { return state<PieceState<Self>>(); }
 };
 
 // What `latchkey check` reports for every piece puzzle: pieces "b1".."bN"
@@ -177,14 +178,14 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
                                          std::function<void(const Self&, Findings&)> extra_check = {}) {
     using Op = void (Self::*)();
     auto b = reg.add<Self>();
-    PieceClassState& s = Self::state;
+    using S = PieceState<Self>;
     b.summary(std::move(summary))
-        .class_field("current_target", &s.current_target)
-        .class_field("move", &s.move)
-        .class_field("mclip1", &s.mclip1)
-        .class_field("mclip2", &s.mclip2)
-        .class_field("temp_pos1", &s.temp_pos1)
-        .class_field("temp_pos2", &s.temp_pos2)
+        .template class_field<S>("current_target", &S::current_target)
+        .template class_field<S>("move", &S::move)
+        .template class_field<S>("mclip1", &S::mclip1)
+        .template class_field<S>("mclip2", &S::mclip2)
+        .template class_field<S>("temp_pos1", &S::temp_pos1)
+        .template class_field<S>("temp_pos2", &S::temp_pos2)
         .template field<int>("seen_val", &Self::seen_val)
         .template field<int>("saw_another_hint", &Self::saw_another_hint)
         .template field<int>("iobj_remove", &Self::iobj_remove)
@@ -193,15 +194,14 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
         .op("click_fun", static_cast<Op>(&Self::click_fun))
         .op("check_fun", static_cast<Op>(&Self::check_fun))
         .op("open_fun", static_cast<Op>(&Self::open_fun))
-        .reset(&Self::reset_class_state)
         .check([extra = std::move(extra_check)](const Self& p, Findings& out) {
             check_piece_puzzle(p, out);
             if (extra) extra(p, out);
         });
     if constexpr (Self::kHasAdjacency)
-        b.class_field("temp_arr", &s.temp_arr)
-            .class_field("main_arr", &s.main_arr)
-            .class_field("move_condition", &s.move_condition);
+        b.template class_field<S>("temp_arr", &S::temp_arr)
+            .template class_field<S>("main_arr", &S::main_arr)
+            .template class_field<S>("move_condition", &S::move_condition);
     return b;
 }
 

@@ -16,23 +16,9 @@ namespace lk {
 
 using G = lk::Global;
 
-G* rot_puzzle::Global = nullptr;
-float rot_puzzle::rot_angle = 45;
-bool rot_puzzle::clock_rot = false;
-bool rot_puzzle::rot_clk = true;
-std::string rot_puzzle::clk_str;
+G* rot_puzzle::root_global() const { return cs().Global ? cs().Global : node()->root()->get<G>(); }
 
-void rot_puzzle::reset_class_state() {
-    Global = nullptr;
-    rot_angle = 45;
-    clock_rot = false;
-    rot_clk = true;
-    clk_str.clear();
-}
-
-G* rot_puzzle::root_global() const { return Global ? Global : node()->root()->get<G>(); }
-
-void rot_puzzle::start() { Global = node()->root()->get<G>(); }
+void rot_puzzle::start() { cs().Global = node()->root()->get<G>(); }
 
 void rot_puzzle::turn_dial_to(float degrees, float duration) {
     if (!round_mc) return;
@@ -42,16 +28,16 @@ void rot_puzzle::turn_dial_to(float degrees, float duration) {
 }
 
 void rot_puzzle::rot_fun() {
-    if (!rot_clk || !round_mc) return;
-    rot_clk = false;
-    int a = puzzle_flow::turn_angle(round_mc->rotation_z(), clock_rot ? rot_angle : -rot_angle);
+    if (!cs().rot_clk || !round_mc) return;
+    cs().rot_clk = false;
+    int a = puzzle_flow::turn_angle(round_mc->rotation_z(), cs().clock_rot ? cs().rot_angle : -cs().rot_angle);
     log().info("rottt" + std::to_string(a));
     if (a == 135) {
         log().info("111");
-        clock_rot = true;
+        cs().clock_rot = true;
     } else if (a == 0) {
         log().info("000");
-        clock_rot = false;
+        cs().clock_rot = false;
     }
     int at = round_mc->sibling_index();
     if (at >= 0 && at < static_cast<int>(val_arr.size())) val_arr[static_cast<size_t>(at)] = a;
@@ -62,15 +48,15 @@ void rot_puzzle::rot_fun() {
 }
 
 void rot_puzzle::ok_fun() {
-    rot_clk = false;
+    cs().rot_clk = false;
     Property* prop = round_mc ? round_mc->get<Property>() : nullptr;
-    clk_str += std::to_string(prop ? prop->val : 0) + ",";
-    std::string begun = answer.substr(0, std::min(clk_str.size(), answer.size()));
-    log().info(clk_str + "..." + begun);
-    if (clk_str.size() <= answer.size() && begun == clk_str && puzzle_flow::clue_gate(seen_val)) {
-        if (clk_str.size() < answer.size()) {
+    cs().clk_str += std::to_string(prop ? prop->val : 0) + ",";
+    std::string begun = answer.substr(0, std::min(cs().clk_str.size(), answer.size()));
+    log().info(cs().clk_str + "..." + begun);
+    if (cs().clk_str.size() <= answer.size() && begun == cs().clk_str && puzzle_flow::clue_gate(*this, seen_val)) {
+        if (cs().clk_str.size() < answer.size()) {
             // A step still turning frees the control when it ends, not now.
-            rot_clk = !is_invoking<&rot_puzzle::move_enab_fun>();
+            cs().rot_clk = !is_invoking<&rot_puzzle::move_enab_fun>();
             return;
         }
         // Solved: the control stays shut, also against a step's pending release.
@@ -78,34 +64,35 @@ void rot_puzzle::ok_fun() {
         puzzle_flow::solve_steps(*this, root_global(), saw_another_hint, iobj_remove);
         return;
     }
-    clk_str.clear();
+    cs().clk_str.clear();
     turn_dial_to(0.0f, 0.2f);
     if (prop) prop->val = 0;
-    clock_rot = false;
+    cs().clock_rot = false;
     cancel_invoke<&rot_puzzle::move_enab_fun>();
     invoke<&rot_puzzle::move_enab_fun>(0.2);
 }
 
-void rot_puzzle::move_enab_fun() { rot_clk = true; }
+void rot_puzzle::move_enab_fun() { cs().rot_clk = true; }
 
-void rot_puzzle::open_fun() { puzzle_flow::open_step(root_global()); }
+void rot_puzzle::open_fun() { puzzle_flow::open_step(*this, root_global()); }
 
 void rot_puzzle::on_disable() {
-    if (mclip && !G::inner_open) {
-        rot_clk = true;
-        clk_str.clear();
+    if (mclip && !state<GlobalState>().inner_open) {
+        cs().rot_clk = true;
+        cs().clk_str.clear();
         turn_dial_to(0.0f, 0.0f);
     }
-    clock_rot = false;
+    cs().clock_rot = false;
 }
 
 std::vector<int> rot_puzzle::dial_path(int steps) {
     std::vector<int> out;
+    const float step = rot_puzzleState{}.rot_angle; // a new game's turn
     int angle = 0;
     bool up = false;
     for (int i = 0; i < steps; ++i) {
         double shown = angle < 0 ? angle + 360 : angle;
-        angle = puzzle_flow::turn_angle(shown, up ? rot_angle : -rot_angle);
+        angle = puzzle_flow::turn_angle(shown, up ? step : -step);
         if (angle == 135) up = true;
         else if (angle == 0) up = false;
         out.push_back(angle);
@@ -167,17 +154,20 @@ void rot_puzzle::register_class(BehaviourRegistry& reg) {
         .field("saw_another_hint", &rot_puzzle::saw_another_hint)
         .field("iobj_remove", &rot_puzzle::iobj_remove)
         .field("val_arr", &rot_puzzle::val_arr)
-        .class_field("Global", &rot_puzzle::Global)
-        .class_field("rot_angle", &rot_puzzle::rot_angle)
-        .class_field("clock_rot", &rot_puzzle::clock_rot)
-        .class_field("rot_clk", &rot_puzzle::rot_clk)
-        .class_field("clk_str", &rot_puzzle::clk_str)
+        .class_field("Global", &rot_puzzleState::Global)
+        .class_field("rot_angle", &rot_puzzleState::rot_angle)
+        .class_field("clock_rot", &rot_puzzleState::clock_rot)
+        .class_field("rot_clk", &rot_puzzleState::rot_clk)
+        .class_field("clk_str", &rot_puzzleState::clk_str)
         .op("rot_fun", &rot_puzzle::rot_fun)
         .op("ok_fun", &rot_puzzle::ok_fun)
         .op("move_enab_fun", &rot_puzzle::move_enab_fun)
         .op("open_fun", &rot_puzzle::open_fun)
-        .reset(&rot_puzzle::reset_class_state)
         .check(&check_rot_puzzle);
+}
+
+void rot_puzzleState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

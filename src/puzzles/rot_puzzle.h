@@ -14,6 +14,17 @@ namespace lk {
 class Global;
 class Node;
 
+// The class-wide fields of rot_puzzle, one set per world.
+struct rot_puzzleState {
+    lk::Global* Global = nullptr;
+    float rot_angle = 45;
+    bool clock_rot = false;
+    bool rot_clk = true;
+    std::string clk_str{};
+
+    void remap(const CloneMap& m);
+};
+
 class rot_puzzle final : public BehaviourOf<rot_puzzle> {
 public:
     static constexpr const char* kClassName = "rot_puzzle";
@@ -30,11 +41,7 @@ public:
     std::vector<int> val_arr = std::vector<int>(4, 0);
 
     // ---- class-wide
-    static lk::Global* Global;
-    static float rot_angle;
-    static bool clock_rot;
-    static bool rot_clk;
-    static std::string clk_str;
+    rot_puzzleState& cs() const { return state<rot_puzzleState>(); }
 
     void start() override;
     void on_disable() override; // dial reset
@@ -44,7 +51,6 @@ public:
     void move_enab_fun();
     void open_fun();
 
-    static void reset_class_state();
     static void register_class(BehaviourRegistry& reg);
 
     // The values the dial takes from rest, step after step (one full cycle

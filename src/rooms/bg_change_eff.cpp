@@ -11,7 +11,7 @@ namespace lk {
 void Global::bg_change_eff() {
     Node* blur = node()->find("blur_mc");
     if (blur) blur->set_active(true);
-    if (Node* room = node()->find("Bg" + std::to_string(current_bg))) {
+    if (Node* room = node()->find("Bg" + std::to_string(gs().current_bg))) {
         Vec3 s = room->local_scale();
         Vec3 big{s.x * 110 / 100, s.y * 110 / 100, s.z};
         auto seq = tw::sequence(world()->tweens());

@@ -7,16 +7,6 @@
 
 namespace lk {
 
-Node* Bg_Enter::left_arw = nullptr;
-Node* Bg_Enter::right_arw = nullptr;
-Global* Bg_Enter::global = nullptr;
-
-void Bg_Enter::reset_class_state() {
-    left_arw = nullptr;
-    right_arw = nullptr;
-    global = nullptr;
-}
-
 namespace {
 
 void point_arrow(Node* arrow, int target, int rot) {
@@ -44,32 +34,32 @@ void each_piece(const std::string& list, Fn fn) {
 } // namespace
 
 void Bg_Enter::on_enable() {
-    global = node()->root()->get<Global>();
-    Node* canvas = rooms::canvas_of(global, node()->root());
-    left_arw = canvas->find("inventory/left_arw");
-    right_arw = canvas->find("inventory/right_arw");
-    if (left_arw) left_arw->set_local_scale({1, 1, 1});
-    if (right_arw) right_arw->set_local_scale({1, 1, 1});
-    Global::left_bg_num = left_bg_num;
-    Global::right_bg_num = right_bg_num;
-    point_arrow(left_arw, Global::left_bg_num, left_bg_rot);
-    point_arrow(right_arw, Global::right_bg_num, right_bg_rot);
+    cs().global = node()->root()->get<Global>();
+    Node* canvas = rooms::canvas_of(cs().global, node()->root());
+    cs().left_arw = canvas->find("inventory/left_arw");
+    cs().right_arw = canvas->find("inventory/right_arw");
+    if (cs().left_arw) cs().left_arw->set_local_scale({1, 1, 1});
+    if (cs().right_arw) cs().right_arw->set_local_scale({1, 1, 1});
+    state<GlobalState>().left_bg_num = left_bg_num;
+    state<GlobalState>().right_bg_num = right_bg_num;
+    point_arrow(cs().left_arw, state<GlobalState>().left_bg_num, left_bg_rot);
+    point_arrow(cs().right_arw, state<GlobalState>().right_bg_num, right_bg_rot);
 }
 
 void Bg_Enter::start() {
-    global = node()->root()->get<Global>();
+    cs().global = node()->root()->get<Global>();
     if (seen_true.empty()) return;
     each_piece(seen_true, [&](std::string_view piece) {
         int k = 0;
         // A piece that is no clue index is a scene fault (`latchkey check`); skip it.
         if (!rooms::parse_decimal(piece, k) || !rooms::in_flag_range(k)) return;
-        rooms::set_flag(Global::seen_arr, k);
-        if (global) global->SaveGame();
+        rooms::set_flag(state<GlobalState>().seen_arr, k);
+        if (cs().global) cs().global->SaveGame();
     });
 }
 
 void Bg_Enter::update() {
-    if (global && global->MyScreenShot) global->MyScreenShot->Capture();
+    if (cs().global && cs().global->MyScreenShot) cs().global->MyScreenShot->Capture();
 }
 
 void Bg_Enter::register_class(BehaviourRegistry& reg) {
@@ -80,10 +70,9 @@ void Bg_Enter::register_class(BehaviourRegistry& reg) {
         .setting("left_bg_rot", &Bg_Enter::left_bg_rot)
         .setting("right_bg_rot", &Bg_Enter::right_bg_rot)
         .setting("seen_true", &Bg_Enter::seen_true)
-        .class_field("left_arw", &Bg_Enter::left_arw)
-        .class_field("right_arw", &Bg_Enter::right_arw)
-        .class_field("Global", &Bg_Enter::global)
-        .reset(&Bg_Enter::reset_class_state)
+        .class_field("left_arw", &Bg_EnterState::left_arw)
+        .class_field("right_arw", &Bg_EnterState::right_arw)
+        .class_field("Global", &Bg_EnterState::global)
         .check([](const Bg_Enter& b, Findings& out) {
             each_piece(b.seen_true, [&](std::string_view piece) {
                 if (b.seen_true.empty()) return;
@@ -103,6 +92,12 @@ void Bg_Enter::register_class(BehaviourRegistry& reg) {
             target("left_bg_num", b.left_bg_num);
             target("right_bg_num", b.right_bg_num);
         });
+}
+
+void Bg_EnterState::remap(const CloneMap& m) {
+    Codec<Node*>::remap(left_arw, m);
+    Codec<Node*>::remap(right_arw, m);
+    Codec<lk::Global*>::remap(global, m);
 }
 
 } // namespace lk

@@ -11,6 +11,15 @@ class BehaviourRegistry;
 class Global;
 class Node;
 
+// The class-wide fields of Bg_Enter, one set per world.
+struct Bg_EnterState {
+    Node* left_arw = nullptr;
+    Node* right_arw = nullptr;
+    lk::Global* global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Bg_Enter : public BehaviourOf<Bg_Enter> {
 public:
     static constexpr const char* kClassName = "Bg_Enter";
@@ -23,10 +32,7 @@ public:
     std::string seen_true; // zoom numbers, comma-separated
 
     // ---- class-wide
-    static Node* left_arw;
-    static Node* right_arw;
-    static lk::Global* global;
-    static void reset_class_state();
+    Bg_EnterState& cs() const { return state<Bg_EnterState>(); }
 
     void on_enable() override;
     void start() override;

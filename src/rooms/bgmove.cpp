@@ -11,22 +11,12 @@
 
 namespace lk {
 
-Global* Bgmove::global = nullptr;
-Vec3 Bgmove::temp_bgscale{0, 0, 0};
-int Bgmove::bgmove_enable = 0;
-
-void Bgmove::reset_class_state() {
-    global = nullptr;
-    temp_bgscale = {0, 0, 0};
-    bgmove_enable = 0;
-}
-
 namespace {
 bool is_side_arrow(const std::string& name) { return name == "left_arw" || name == "right_arw"; }
 } // namespace
 
 void Bgmove::start() {
-    global = node()->root()->get<Global>();
+    cs().global = node()->root()->get<Global>();
     if (node()->name().find("arw") != std::string::npos)
         if (auto* s = node()->get<SpriteRenderer>()) s->order = 301;
 }
@@ -35,35 +25,35 @@ bool Bgmove::under_number_lock() const { return node()->parent() && node()->pare
 
 int Bgmove::target_room() const {
     const std::string& name = node()->name();
-    if (name == "left_arw") return Global::left_bg_num;
-    if (name == "right_arw") return Global::right_bg_num;
+    if (name == "left_arw") return state<GlobalState>().left_bg_num;
+    if (name == "right_arw") return state<GlobalState>().right_bg_num;
     int n = 0;
     return rooms::number_in_name(name, 3, n) ? n : 0;
 }
 
 void Bgmove::abandon_press() {
-    bgmove_enable = 0;
-    if (!under_number_lock()) tw::scale(node(), temp_bgscale, 0.1f);
+    cs().bgmove_enable = 0;
+    if (!under_number_lock()) tw::scale(node(), cs().temp_bgscale, 0.1f);
 }
 
 void Bgmove::on_pointer_down() {
-    log().info(std::string("click_fun") + fmt_bool(Global::mouse_enabled));
-    if (bgmove_enable != 0 || !Global::mouse_enabled) return;
+    log().info(std::string("click_fun") + fmt_bool(state<GlobalState>().mouse_enabled));
+    if (cs().bgmove_enable != 0 || !state<GlobalState>().mouse_enabled) return;
     Vec3 s = node()->local_scale();
-    temp_bgscale = s;
-    bgmove_enable = 1;
+    cs().temp_bgscale = s;
+    cs().bgmove_enable = 1;
     if (!under_number_lock()) tw::scale(node(), {s.x * 0.9f, s.y * 0.9f, s.z}, 0.1f);
 }
 
 void Bgmove::on_pointer_up() {
-    if (bgmove_enable != 1) return;
+    if (cs().bgmove_enable != 1) return;
     // Another action took the input lock since the press: let go of the click
     // lock so the arrows keep working.
-    if (!Global::mouse_enabled) {
+    if (!state<GlobalState>().mouse_enabled) {
         abandon_press();
         return;
     }
-    Node* canvas = rooms::canvas_of(global, node()->root());
+    Node* canvas = rooms::canvas_of(cs().global, node()->root());
     int target = target_room();
     Node* next = target != 0 ? canvas->find(rooms::room_name(target)) : nullptr;
     // A target that names no room is a scene fault (`latchkey check`): stay.
@@ -71,36 +61,35 @@ void Bgmove::on_pointer_up() {
         abandon_press();
         return;
     }
-    Global::mouse_enabled = false;
-    bgmove_enable = 2;
-    if (!under_number_lock()) tw::scale(node(), temp_bgscale, 0.1f);
-    rooms::show(canvas, rooms::room_name(Global::current_bg), false);
-    Global::current_bg = target;
-    if (global) global->Play_Sound("Bgmove_snd");
-    log().info("current_bg" + std::to_string(Global::current_bg));
+    state<GlobalState>().mouse_enabled = false;
+    cs().bgmove_enable = 2;
+    if (!under_number_lock()) tw::scale(node(), cs().temp_bgscale, 0.1f);
+    rooms::show(canvas, rooms::room_name(state<GlobalState>().current_bg), false);
+    state<GlobalState>().current_bg = target;
+    if (cs().global) cs().global->Play_Sound("Bgmove_snd");
+    log().info("current_bg" + std::to_string(state<GlobalState>().current_bg));
     next->set_active(true);
-    if (global) global->invoke<&Global::mouse_enab_fun>(0.1);
+    if (cs().global) cs().global->invoke<&Global::mouse_enab_fun>(0.1);
     invoke<&Bgmove::clk_enab_fun>(0.1);
 }
 
 // An arrow hidden while held never gets its release.
 void Bgmove::on_disable() {
-    if (bgmove_enable == 1 && world() && world()->pressed() == node()) {
-        bgmove_enable = 0;
-        if (!under_number_lock()) node()->set_local_scale(temp_bgscale);
+    if (cs().bgmove_enable == 1 && world() && world()->pressed() == node()) {
+        cs().bgmove_enable = 0;
+        if (!under_number_lock()) node()->set_local_scale(cs().temp_bgscale);
     }
 }
 
-void Bgmove::clk_enab_fun() { bgmove_enable = 0; }
+void Bgmove::clk_enab_fun() { cs().bgmove_enable = 0; }
 
 void Bgmove::register_class(BehaviourRegistry& reg) {
     reg.add<Bgmove>()
         .summary("A room arrow: the left and right arrows follow the room; others jump to the room in their name.")
-        .class_field("Global", &Bgmove::global)
-        .class_field("temp_bgscale", &Bgmove::temp_bgscale)
-        .class_field("bgmove_enable", &Bgmove::bgmove_enable)
+        .class_field("Global", &BgmoveState::global)
+        .class_field("temp_bgscale", &BgmoveState::temp_bgscale)
+        .class_field("bgmove_enable", &BgmoveState::bgmove_enable)
         .op("clk_enab_fun", &Bgmove::clk_enab_fun)
-        .reset(&Bgmove::reset_class_state)
         .check([](const Bgmove& b, Findings& out) {
             const std::string& name = b.node()->name();
             if (is_side_arrow(name)) return; // their rooms are checked on each room
@@ -114,6 +103,10 @@ void Bgmove::register_class(BehaviourRegistry& reg) {
             if (!canvas->find(rooms::room_name(n)))
                 out.push_back({b.node(), "arrow \"" + name + "\": there is no room \"" + rooms::room_name(n) + "\""});
         });
+}
+
+void BgmoveState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(global, m);
 }
 
 } // namespace lk

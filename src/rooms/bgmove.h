@@ -10,15 +10,21 @@ namespace lk {
 class BehaviourRegistry;
 class Global;
 
+// The class-wide fields of Bgmove, one set per world.
+struct BgmoveState {
+    lk::Global* global = nullptr;
+    Vec3 temp_bgscale = {0, 0, 0}; // the pressed arrow's scale before the press feedback
+    int bgmove_enable = 0; // click lock: 0 idle, 1 pressed, 2 released and moving
+
+    void remap(const CloneMap& m);
+};
+
 class Bgmove : public BehaviourOf<Bgmove> {
 public:
     static constexpr const char* kClassName = "Bgmove";
 
     // ---- class-wide, shared by all arrows
-    static lk::Global* global;
-    static Vec3 temp_bgscale; // the pressed arrow's scale before the press feedback
-    static int bgmove_enable; // click lock: 0 idle, 1 pressed, 2 released and moving
-    static void reset_class_state();
+    BgmoveState& cs() const { return state<BgmoveState>(); }
 
     void start() override;
     void on_disable() override;

@@ -15,16 +15,6 @@ namespace lk {
 
 using G = lk::Global;
 
-G* Click_fun::Global = nullptr;
-Vec3 Click_fun::temp_scale{0, 0, 0};
-int Click_fun::clk_enable = 0;
-
-void Click_fun::reset_class_state() {
-    Global = nullptr;
-    temp_scale = {0, 0, 0};
-    clk_enable = 0;
-}
-
 namespace {
 
 void set_shown(Node* base, const std::string& path, bool on) {
@@ -41,47 +31,47 @@ Keypad* lock_of(const Node* n) { return n->parent() ? n->parent()->get<Keypad>()
 
 } // namespace
 
-void Click_fun::start() { Global = node()->root()->get<G>(); }
+void Click_fun::start() { cs().Global = node()->root()->get<G>(); }
 
 // A button pressed in the same frame it was shown has not started yet.
-G* Click_fun::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+G* Click_fun::root_global() const { return cs().Global ? cs().Global : node()->root()->get<G>(); }
 
 Keypad* Click_fun::parent_lock() const { return lock_of(node()); }
 
 void Click_fun::on_pointer_down() {
-    log().info(std::string("click_fun") + fmt_bool(G::mouse_enabled));
-    if (clk_enable != 0 || !G::mouse_enabled) return;
+    log().info(std::string("click_fun") + fmt_bool(state<GlobalState>().mouse_enabled));
+    if (cs().clk_enable != 0 || !state<GlobalState>().mouse_enabled) return;
     Vec3 s = node()->local_scale();
-    temp_scale = s;
-    clk_enable = 1;
+    cs().temp_scale = s;
+    cs().clk_enable = 1;
     holding_ = true;
     if (!parent_lock()) press_tween_ = tw::scale(node(), {s.x * 0.9f, s.y * 0.9f, s.z}, 0.1f);
 }
 
 void Click_fun::abandon_press(bool tween) {
-    clk_enable = 0;
+    cs().clk_enable = 0;
     if (parent_lock()) return;
     if (press_tween_) press_tween_->kill();
-    if (tween) press_tween_ = tw::scale(node(), temp_scale, 0.1f);
-    else node()->set_local_scale(temp_scale);
+    if (tween) press_tween_ = tw::scale(node(), cs().temp_scale, 0.1f);
+    else node()->set_local_scale(cs().temp_scale);
 }
 
 void Click_fun::on_pointer_up() {
     // Only the release of a press that took the click lock acts.
     bool held = holding_;
     holding_ = false;
-    if (!held || clk_enable != 1) return;
+    if (!held || cs().clk_enable != 1) return;
     G* g = root_global();
     // Another action took the input lock since the press (or there is no
     // root to give it back): let go of the click lock so buttons keep working.
-    if (!G::mouse_enabled || !g) {
+    if (!state<GlobalState>().mouse_enabled || !g) {
         abandon_press(true);
         return;
     }
-    G::mouse_enabled = false;
+    state<GlobalState>().mouse_enabled = false;
     if (!parent_lock()) {
         if (press_tween_) press_tween_->kill();
-        press_tween_ = tw::scale(node(), temp_scale, 0.1f);
+        press_tween_ = tw::scale(node(), cs().temp_scale, 0.1f);
     }
     act(g);
     g->invoke<&G::mouse_enab_fun>(0.2);
@@ -96,7 +86,7 @@ void Click_fun::on_disable() {
     abandon_press(false);
 }
 
-void Click_fun::clk_enab_fun() { clk_enable = 0; }
+void Click_fun::clk_enab_fun() { cs().clk_enable = 0; }
 
 void Click_fun::act(G* g) {
     const std::string& name = node()->name();
@@ -129,28 +119,28 @@ void Click_fun::act(G* g) {
 }
 
 void Click_fun::close_top_view(G* g) {
-    log().info(std::string("zoom_close") + fmt_bool(G::zoom));
+    log().info(std::string("zoom_close") + fmt_bool(state<GlobalState>().zoom));
     Node* root = node()->root();
     Node* canvas = g->Canvas ? g->Canvas : root;
     Node* views = g->zoom_container;
-    std::string room = "Bg" + std::to_string(G::current_bg);
-    if (G::inner_open) {
-        if (G::zoom) {
-            set_shown(views, "zoom" + std::to_string(G::current_zoom), true);
+    std::string room = "Bg" + std::to_string(state<GlobalState>().current_bg);
+    if (state<GlobalState>().inner_open) {
+        if (state<GlobalState>().zoom) {
+            set_shown(views, "zoom" + std::to_string(state<GlobalState>().current_zoom), true);
         } else {
             set_shown(canvas, room, true);
             set_shown(views, "bg", false);
             set_shown(views, "zoom_close", false);
         }
-        if (root && root->subtree_holds(G::current_inner_box)) G::current_inner_box->set_active(true);
-        set_shown(views, "inner" + std::to_string(G::current_inner_num), false);
-        G::inner_open = false;
+        if (root && root->subtree_holds(state<GlobalState>().current_inner_box)) state<GlobalState>().current_inner_box->set_active(true);
+        set_shown(views, "inner" + std::to_string(state<GlobalState>().current_inner_num), false);
+        state<GlobalState>().inner_open = false;
     } else {
-        G::zoom = false;
+        state<GlobalState>().zoom = false;
         set_shown(canvas, room, true);
         set_shown(views, "bg", false);
         set_shown(views, "zoom_close", false);
-        set_shown(views, "zoom" + std::to_string(G::current_zoom), false);
+        set_shown(views, "zoom" + std::to_string(state<GlobalState>().current_zoom), false);
     }
     set_shown(views, "ibg", false);
 }
@@ -158,7 +148,8 @@ void Click_fun::close_top_view(G* g) {
 void Click_fun::walkthrough_web(G* g) {
     const GameSettings& game = world()->game();
     // A host the build leaves out matches no portal.
-    auto is = [](const std::string& host) { return !host.empty() && G::website_name == host; };
+    const std::string& site = state<GlobalState>().website_name;
+    auto is = [&site](const std::string& host) { return !host.empty() && site == host; };
     if (!is(game.host("home_portal_host")) && !is(game.host("home_portal_host2"))) {
         log().info("w_ad_calling");
         g->play_web_ad();
@@ -194,11 +185,10 @@ void Click_fun::open_address(const std::string& address, bool new_tab) {
 void Click_fun::register_class(BehaviourRegistry& reg) {
     reg.add<Click_fun>()
         .summary("A named button: close, scroll, sound, share, links, walkthrough, or a key of a number lock.")
-        .class_field("Global", &Click_fun::Global)
-        .class_field("temp_scale", &Click_fun::temp_scale)
-        .class_field("clk_enable", &Click_fun::clk_enable)
+        .class_field("Global", &Click_funState::Global)
+        .class_field("temp_scale", &Click_funState::temp_scale)
+        .class_field("clk_enable", &Click_funState::clk_enable)
         .op("clk_enab_fun", &Click_fun::clk_enab_fun)
-        .reset(&Click_fun::reset_class_state)
         .check([](const Click_fun& b, Findings& out) {
             const Node* n = b.node();
             const std::string& name = n->name();
@@ -214,6 +204,10 @@ void Click_fun::register_class(BehaviourRegistry& reg) {
             if (name == "Walkthrough" && g && !is_web_address(g->walkthrough))
                 out.push_back({n, "Walkthrough opens the root's walkthrough address, which is not an http or https address"});
         });
+}
+
+void Click_funState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

@@ -15,6 +15,15 @@ class BehaviourRegistry;
 class Global;
 class Keypad;
 
+// The class-wide fields of Click_fun, one set per world.
+struct Click_funState {
+    lk::Global* Global = nullptr;
+    Vec3 temp_scale = {0, 0, 0}; // the pressed button's scale before the press feedback
+    int clk_enable = 0; // click lock: 0 idle, 1 from a press until 0.2 s after the release
+
+    void remap(const CloneMap& m);
+};
+
 class Click_fun : public BehaviourOf<Click_fun> {
 public:
     static constexpr const char* kClassName = "Click_fun";
@@ -24,10 +33,7 @@ public:
     Click_fun(const Click_fun& other) : BehaviourOf(other) {}
 
     // ---- class-wide, shared by all buttons
-    static lk::Global* Global;
-    static Vec3 temp_scale; // the pressed button's scale before the press feedback
-    static int clk_enable;  // click lock: 0 idle, 1 from a press until 0.2 s after the release
-    static void reset_class_state();
+    Click_funState& cs() const { return state<Click_funState>(); }
 
     void start() override;
     void on_disable() override;

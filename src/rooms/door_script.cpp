@@ -14,10 +14,6 @@ namespace lk {
 
 using G = lk::Global;
 
-G* Door_script::Global = nullptr;
-
-void Door_script::reset_class_state() { Global = nullptr; }
-
 namespace {
 
 constexpr int kFlags = static_cast<int>(SaveData::flag_count);
@@ -56,7 +52,7 @@ void set_all(const std::vector<Node*>& nodes, bool on) {
 } // namespace
 
 // Doors that start open never take the class-wide reference.
-G* Door_script::root_global() const { return Global ? Global : node()->root()->get<G>(); }
+G* Door_script::root_global() const { return cs().Global ? cs().Global : node()->root()->get<G>(); }
 
 int Door_script::door_number() {
     if (door_val == 0) {
@@ -76,11 +72,11 @@ void Door_script::hide_show_fun() {
 void Door_script::start() {
     Node* self = node();
     int n = door_number();
-    bool open = n >= 0 && G::door_arr[static_cast<size_t>(n)];
+    bool open = n >= 0 && state<GlobalState>().door_arr[static_cast<size_t>(n)];
     if (open) {
         hide_show_fun();
     } else {
-        Global = self->root()->get<G>();
+        cs().Global = self->root()->get<G>();
         self->add<BoxCollider>();
         show_child(self, "panel", true);
         show_child(self, "object", false);
@@ -99,16 +95,16 @@ void Door_script::start() {
 }
 
 void Door_script::on_pointer_down() {
-    if (!G::zoom && zooming) return;
+    if (!state<GlobalState>().zoom && zooming) return;
     G* g = root_global();
-    if (saw_another_hint != 0 && in_range(saw_another_hint)) G::seen_arr[static_cast<size_t>(saw_another_hint)] = true;
+    if (saw_another_hint != 0 && in_range(saw_another_hint)) state<GlobalState>().seen_arr[static_cast<size_t>(saw_another_hint)] = true;
     if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
     int n = door_number();
-    if (n < 0 || G::door_arr[static_cast<size_t>(n)]) return;
+    if (n < 0 || state<GlobalState>().door_arr[static_cast<size_t>(n)]) return;
     Node* self = node();
     if (!move_clip) move_clip = self;
     move_clip->set_active(true);
-    G::door_arr[static_cast<size_t>(n)] = true;
+    state<GlobalState>().door_arr[static_cast<size_t>(n)] = true;
     // Every collider, the one added at start too: an open door takes no more presses.
     for (BoxCollider* c : self->get_all<BoxCollider>()) c->set_enabled(false);
     if (g) {
@@ -140,9 +136,8 @@ void Door_script::register_class(BehaviourRegistry& reg) {
         .setting("open_eff", &Door_script::open_eff)
         .setting("hide_arr", &Door_script::hide_arr)
         .setting("show_arr", &Door_script::show_arr)
-        .class_field("Global", &Door_script::Global)
+        .class_field("Global", &Door_scriptState::Global)
         .op("hide_show_fun", &Door_script::hide_show_fun)
-        .reset(&Door_script::reset_class_state)
         .check([](const Door_script& d, Findings& out) {
             const Node* n = d.node();
             auto range = [&](const char* what, int v) {
@@ -161,6 +156,10 @@ void Door_script::register_class(BehaviourRegistry& reg) {
             range("saw_another_hint", d.saw_another_hint);
             range("iobj_remove", d.iobj_remove);
         });
+}
+
+void Door_scriptState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

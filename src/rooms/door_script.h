@@ -12,6 +12,13 @@ class BehaviourRegistry;
 class Global;
 class Node;
 
+// The class-wide fields of Door_script, one set per world.
+struct Door_scriptState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Door_script : public BehaviourOf<Door_script> {
 public:
     static constexpr const char* kClassName = "Door_script";
@@ -31,8 +38,7 @@ public:
     std::vector<Node*> show_arr;
 
     // ---- class-wide
-    static lk::Global* Global;
-    static void reset_class_state();
+    Door_scriptState& cs() const { return state<Door_scriptState>(); }
 
     void start() override;
     void on_pointer_down() override;

@@ -10,14 +10,6 @@
 
 namespace lk {
 
-float Zoom_Touch::zoombg_scaleX = 0;
-Global* Zoom_Touch::global = nullptr;
-
-void Zoom_Touch::reset_class_state() {
-    zoombg_scaleX = 0;
-    global = nullptr;
-}
-
 namespace {
 
 void set_active(Node* n, bool on) {
@@ -53,7 +45,7 @@ bool is_room_name(const std::string& name) {
 
 // Hotspots that start solved never take the class-wide reference, so fall
 // back to the root when none did.
-Global* Zoom_Touch::root_global() const { return global ? global : node()->root()->get<Global>(); }
+Global* Zoom_Touch::root_global() const { return cs().global ? cs().global : node()->root()->get<Global>(); }
 
 void Zoom_Touch::set_cursor(size_t index) const {
     Global* g = root_global();
@@ -67,7 +59,7 @@ void Zoom_Touch::start() {
     }
     if (seen_var == 0) seen_var = zoom_num;
     Node* self = node();
-    if (rooms::flag(Global::code_arr, zoom_num)) {
+    if (rooms::flag(state<GlobalState>().code_arr, zoom_num)) {
         show_child(self, "panel", false);
         show_child(self, "object", true);
         disable_collider(self);
@@ -77,7 +69,7 @@ void Zoom_Touch::start() {
     }
     show_child(self, "panel", true);
     show_child(self, "object", false);
-    global = self->root()->get<Global>();
+    cs().global = self->root()->get<Global>();
     if (!self->get<BoxCollider>()) {
         auto* c = self->add<BoxCollider>();
         if (auto* s = self->get<SpriteRenderer>()) {
@@ -94,40 +86,40 @@ void Zoom_Touch::on_pointer_up() {
     Global* g = root_global();
     if (!g) return;
     g->SaveGame();
-    if (!Global::mouse_enabled) return;
-    if (rooms::flag(Global::code_arr, zoom_num)) return;
-    if (solve_zoom_var != 0 && rooms::flag(Global::code_arr, solve_zoom_var)) return;
-    Global::zoom = true;
-    Global::current_zoom = zoom_num;
-    if (seen_var_activate) rooms::set_flag(Global::seen_arr, seen_var);
-    log().info("zoom_num" + std::to_string(Global::current_zoom));
+    if (!state<GlobalState>().mouse_enabled) return;
+    if (rooms::flag(state<GlobalState>().code_arr, zoom_num)) return;
+    if (solve_zoom_var != 0 && rooms::flag(state<GlobalState>().code_arr, solve_zoom_var)) return;
+    state<GlobalState>().zoom = true;
+    state<GlobalState>().current_zoom = zoom_num;
+    if (seen_var_activate) rooms::set_flag(state<GlobalState>().seen_arr, seen_var);
+    log().info("zoom_num" + std::to_string(state<GlobalState>().current_zoom));
     set_cursor(0);
 
     Node* canvas = rooms::canvas_of(g, node()->root());
     Node* container = g->zoom_container;
-    rooms::show(canvas, rooms::room_name(Global::current_bg), false);
+    rooms::show(canvas, rooms::room_name(state<GlobalState>().current_bg), false);
     rooms::show(canvas, "inventory/left_arw", false);
     rooms::show(canvas, "inventory/right_arw", false);
     if (Node* bg = container ? container->find("bg") : nullptr) {
         bg->set_active(true);
-        float ss = Global::ss_scale;
+        float ss = state<GlobalState>().ss_scale;
         if (platform().kind == PlatformKind::Android) {
             bool computed = false;
-            if (zoombg_scaleX == 0) {
+            if (cs().zoombg_scaleX == 0) {
                 float s = bg->local_scale().x;
-                zoombg_scaleX = s * (100.0f / (Global::screen_fit * 100.0f));
+                cs().zoombg_scaleX = s * (100.0f / (state<GlobalState>().screen_fit * 100.0f));
                 computed = true;
             }
-            bg->set_local_scale({zoombg_scaleX * ss, ss * 100, ss * 100});
+            bg->set_local_scale({cs().zoombg_scaleX * ss, ss * 100, ss * 100});
             if (computed)
-                log().info("...." + fmt_num(bg->local_scale().x) + "..." + fmt_num(zoombg_scaleX) + "...." + fmt_num(ss));
+                log().info("...." + fmt_num(bg->local_scale().x) + "..." + fmt_num(cs().zoombg_scaleX) + "...." + fmt_num(ss));
         } else {
             bg->set_local_scale({ss * 100, ss * 100, ss * 100});
         }
     }
     if (container) {
         rooms::show(container, "zoom_close", true);
-        rooms::show(container, zoom_name(Global::current_zoom), true);
+        rooms::show(container, zoom_name(state<GlobalState>().current_zoom), true);
     }
 }
 
@@ -137,11 +129,11 @@ void Zoom_Touch::hide_show_fun() {
     if (Node* container = g->zoom_container) {
         rooms::show(container, "bg", false);
         rooms::show(container, "zoom_close", false);
-        rooms::show(container, zoom_name(Global::current_zoom), false);
+        rooms::show(container, zoom_name(state<GlobalState>().current_zoom), false);
     }
     Node* canvas = rooms::canvas_of(g, node()->root());
-    rooms::show(canvas, rooms::room_name(Global::current_bg), true);
-    Node* hotspot = canvas->find(rooms::room_name(Global::current_bg) + "/" + zoom_name(Global::current_zoom));
+    rooms::show(canvas, rooms::room_name(state<GlobalState>().current_bg), true);
+    Node* hotspot = canvas->find(rooms::room_name(state<GlobalState>().current_bg) + "/" + zoom_name(state<GlobalState>().current_zoom));
     if (hotspot) {
         g->open_eff_fun(hotspot);
         show_child(hotspot, "object", true);
@@ -161,10 +153,9 @@ void Zoom_Touch::register_class(BehaviourRegistry& reg) {
         .setting("seen_var_activate", &Zoom_Touch::seen_var_activate)
         .setting("hide_arr", &Zoom_Touch::hide_arr)
         .setting("show_arr", &Zoom_Touch::show_arr)
-        .class_field("zoombg_scaleX", &Zoom_Touch::zoombg_scaleX)
-        .class_field("Global", &Zoom_Touch::global)
+        .class_field("zoombg_scaleX", &Zoom_TouchState::zoombg_scaleX)
+        .class_field("Global", &Zoom_TouchState::global)
         .op("hide_show_fun", &Zoom_Touch::hide_show_fun)
-        .reset(&Zoom_Touch::reset_class_state)
         .check([](const Zoom_Touch& z, Findings& out) {
             Node* self = z.node();
             const std::string& name = self->name();
@@ -205,6 +196,10 @@ void Zoom_Touch::register_class(BehaviourRegistry& reg) {
             if (!g->zoom_container->find_child(part))
                 out.push_back({g->zoom_container, std::string("zoom_container has no \"") + part + "\""});
     });
+}
+
+void Zoom_TouchState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(global, m);
 }
 
 } // namespace lk

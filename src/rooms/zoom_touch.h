@@ -13,6 +13,14 @@ class BehaviourRegistry;
 class Global;
 class Node;
 
+// The class-wide fields of Zoom_Touch, one set per world.
+struct Zoom_TouchState {
+    float zoombg_scaleX = 0; // Android backdrop x scale for ss_scale 1, from the first opening
+    lk::Global* global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class Zoom_Touch : public BehaviourOf<Zoom_Touch> {
 public:
     static constexpr const char* kClassName = "Zoom_Touch";
@@ -26,9 +34,7 @@ public:
     std::vector<Node*> show_arr; // shown in the solved state
 
     // ---- class-wide
-    static float zoombg_scaleX; // Android backdrop x scale for ss_scale 1, from the first opening
-    static lk::Global* global;
-    static void reset_class_state();
+    Zoom_TouchState& cs() const { return state<Zoom_TouchState>(); }
 
     void start() override;
     void on_pointer_enter() override;

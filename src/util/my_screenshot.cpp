@@ -14,12 +14,8 @@ namespace lk {
 
 using G = lk::Global;
 
-G* MyScreenShot::Global = nullptr;
-
-void MyScreenShot::reset_class_state() { Global = nullptr; }
-
 void MyScreenShot::start() {
-    Global = node()->root()->get<G>();
+    cs().Global = node()->root()->get<G>();
     m_ScreenshotManager = platform().screenshot;
 }
 
@@ -55,7 +51,7 @@ void MyScreenShot::OnCaptureEndDelegate() {
     if (!m_ImageContainer || latest_->height <= 0) return; // no scale from an empty picture
     float h = m_ImageContainer->size.y / static_cast<float>(latest_->height);
     if (m_Texture) m_Texture->node()->set_local_scale({h, h, h});
-    G::ss_scale = h;
+    state<GlobalState>().ss_scale = h;
 }
 
 void MyScreenShot::OnSaveCallback() {
@@ -75,12 +71,15 @@ void MyScreenShot::register_class(BehaviourRegistry& reg) {
         .summary("Captures the screen continuously; the zoom backdrop follows the capture's scale.")
         .setting("m_Texture", &MyScreenShot::m_Texture)
         .setting("m_ImageContainer", &MyScreenShot::m_ImageContainer)
-        .class_field("Global", &MyScreenShot::Global)
+        .class_field("Global", &MyScreenShotState::Global)
         .op("Capture", &MyScreenShot::Capture)
         .op("OnCaptureEndDelegate", &MyScreenShot::OnCaptureEndDelegate)
         .op("OnSaveCallback", &MyScreenShot::OnSaveCallback)
-        .op("OnDiscardCallback", &MyScreenShot::OnDiscardCallback)
-        .reset(&MyScreenShot::reset_class_state);
+        .op("OnDiscardCallback", &MyScreenShot::OnDiscardCallback);
+}
+
+void MyScreenShotState::remap(const CloneMap& m) {
+    Codec<lk::Global*>::remap(Global, m);
 }
 
 } // namespace lk

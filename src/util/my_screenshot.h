@@ -1,7 +1,7 @@
 #pragma once
 // MyScreenShot: captures the screen continuously through the screenshot kit.
 // The latest capture is shown in a raw image scaled to the height of an image
-// container, and that scale becomes Global::ss_scale, by which the zoom
+// container, and that scale becomes the game state's ss_scale, by which the zoom
 // backdrop is scaled.
 //
 // Capture() is asked for every frame a room is shown, so requests are
@@ -19,6 +19,13 @@ class ScreenshotKit;
 struct RawImage;
 struct RectShape;
 
+// The class-wide fields of MyScreenShot, one set per world.
+struct MyScreenShotState {
+    lk::Global* Global = nullptr;
+
+    void remap(const CloneMap& m);
+};
+
 class MyScreenShot : public BehaviourOf<MyScreenShot> {
 public:
     static constexpr const char* kClassName = "MyScreenShot";
@@ -28,8 +35,7 @@ public:
     RectShape* m_ImageContainer = nullptr; // the capture is fitted to its height
 
     // ---- class-wide
-    static lk::Global* Global;
-    static void reset_class_state();
+    MyScreenShotState& cs() const { return state<MyScreenShotState>(); }
 
     void start() override;
 

@@ -41,7 +41,7 @@ TEST_F(MobileAdsTest, KitStartsOnceOnAndroidAndNotElsewhere) {
     run(PlatformKind::Android);
     EXPECT_TRUE(kit().initialized());
     EXPECT_EQ(kit().init_calls(), 1);
-    EXPECT_EQ(EMP_Script::Ad_Timer, 300.0f);
+    EXPECT_EQ(part<EMP_ScriptState>().Ad_Timer, 300.0f);
 
     run(PlatformKind::Web);
     EXPECT_FALSE(kit().initialized());
@@ -84,7 +84,7 @@ TEST_F(MobileAdsTest, FirstInterstitialIsArmedByALaterCallWhenNoneWasLoadedAtFir
            "expect inactive Ad_Loader\n"
            "wait 6");
     EXPECT_EQ(count("interstitial"), 0);
-    EXPECT_FALSE(EMP_Script::ita_fst_ad);
+    EXPECT_FALSE(part<EMP_ScriptState>().ita_fst_ad);
 
     node("Title")->set_active(true);
     script("kit interstitial loaded\n"

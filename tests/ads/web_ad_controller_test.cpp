@@ -118,8 +118,8 @@ TEST_F(WebAds, PlayPicksTheNetworkOfTheDecisionTable) {
         std::vector<Answer> answers;
         if (r.fetched) answers.push_back({kFirst, 200, r.body});
         start_web(answers);
-        EXPECT_EQ(Global::ad_json, r.fetched);
-        EXPECT_EQ(web_ads::choose(Global::ad_json, global().web_names, r.portal).row, r.row);
+        EXPECT_EQ(gs().ad_json, r.fetched);
+        EXPECT_EQ(web_ads::choose(gs().ad_json, global().web_names, r.portal).row, r.row);
 
         script("call . Global.vexa_call " + r.portal + "\nclick Title/Play_Page/Play\nframes 1");
         script("expect log \"web_name..." + r.portal + "\"\nexpect log \"" + r.line + "\"");
@@ -157,11 +157,11 @@ TEST_F(WebAds, EveryRequestOnAnUnlistedGdPortalAddsARepeatingSchedule) {
 TEST_F(WebAds, AnAdRequestBeforeTheFileArrivesTakesTheFirstRow) {
     // The first address fails in frame 1; the second answers a frame later.
     start_web({{kFirst, 0, ""}, {kSecond, 200, controller("games.example.com", "", "", "", "")}}, 1);
-    EXPECT_FALSE(Global::ad_json);
+    EXPECT_FALSE(gs().ad_json);
     global().play_web_ad();
     script("expect log \"json_fail_run_gd_ad\"");
     game->step(1);
-    EXPECT_TRUE(Global::ad_json);
+    EXPECT_TRUE(gs().ad_json);
 }
 
 // ---- the fetch ----------------------------------------------------------------
@@ -187,7 +187,7 @@ TEST_F(WebAds, AnsweredFetchLogsWhichNetworkThePortalGets) {
         SCOPED_TRACE(c.body);
         start_web({{kFirst, 200, c.body}});
         // website_name is still the home portal host: the page has not called in yet.
-        EXPECT_EQ(Global::website_name, "games.example.com");
+        EXPECT_EQ(gs().website_name, "games.example.com");
         script("expect log \"json_loaded\"");
         for (const char* line : {"apply_run_gd_ad", "apply_run_cpm", "apply_run_a4g_ad", "apply_run_adinplay_ad"})
             EXPECT_EQ(lines(line), c.line && std::string(c.line) == line ? 1 : 0) << line;
@@ -221,14 +221,14 @@ TEST_F(WebAds, AFailedFirstFetchFallsBackOnceToTheHomePortalHost) {
         start_web({{kFirst, f.status, f.body}, {kSecond, 200, controller("games.example.com", "", "", "", "")}});
         EXPECT_EQ(requests(), (std::vector<std::string>{kFirst, kSecond}));
         script("expect log \"not_load_json\"\nexpect log \"json_loaded\"\nexpect log \"apply_run_gd_ad\"");
-        EXPECT_TRUE(Global::ad_json);
+        EXPECT_TRUE(gs().ad_json);
         EXPECT_EQ(lines("not_load_json"), 1);
 
         // Second attempt fails the same way: no third attempt, row 1 for the run.
         start_web({{kFirst, f.status, f.body}, {kSecond, f.status, f.body}}, 10);
         EXPECT_EQ(requests(), (std::vector<std::string>{kFirst, kSecond}));
         EXPECT_EQ(lines("not_load_json"), 2);
-        EXPECT_FALSE(Global::ad_json);
+        EXPECT_FALSE(gs().ad_json);
         EXPECT_TRUE(global().web_names.empty());
         script("click Title/Play_Page/Play\nexpect log \"json_fail_run_gd_ad\"");
     }
@@ -238,7 +238,7 @@ TEST_F(WebAds, TheFetchIsOnlyMadeInTheWebBuild) {
     for (PlatformKind kind : {PlatformKind::Desktop, PlatformKind::Android}) {
         start(kind, {{kFirst, 200, controller("games.example.com", "", "", "", "")}});
         EXPECT_TRUE(requests().empty());
-        EXPECT_FALSE(Global::ad_json);
+        EXPECT_FALSE(gs().ad_json);
     }
 }
 
@@ -268,8 +268,8 @@ TEST_F(WebAds, OnAndroidTheEntryPointsDoNothing) {
     global().vexa_call("portal.example.org");
     game->wait(30);
     EXPECT_EQ(lines("web_name...games.example.com"), 0);
-    EXPECT_FALSE(Global::ad_alert_val);
-    EXPECT_EQ(Global::website_name, "games.example.com");
+    EXPECT_FALSE(gs().ad_alert_val);
+    EXPECT_EQ(gs().website_name, "games.example.com");
     EXPECT_TRUE(game->platform().host_page().bridge_calls().empty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(WebAds, TheAdNoticeSlidesInAndOutOncePerRun) {
     start_web({});
     // On the title screen the HUD is hidden: nothing happens, and the notice stays unused.
     script("call . Global.skip_ad_alert_show\nframes 1");
-    EXPECT_FALSE(Global::ad_alert_val);
+    EXPECT_FALSE(gs().ad_alert_val);
     EXPECT_EQ(lines("ad_alert......................"), 0);
 
     script(R"(

@@ -41,10 +41,10 @@ protected:
     void expect_closed() {
         EXPECT_EQ(copies(), 0);
         EXPECT_EQ(views().open_count(), 0);
-        EXPECT_EQ(GD_Main::temp_game_mc, nullptr);
+        EXPECT_EQ(part<GD_MainState>().temp_game_mc, nullptr);
         ASSERT_NE(node("gd_mc"), nullptr);
         EXPECT_FALSE(node("gd_mc")->active_self());
-        EXPECT_EQ(GD_Main::game_mc, node("gd_mc"));
+        EXPECT_EQ(part<GD_MainState>().game_mc, node("gd_mc"));
     }
 };
 
@@ -66,15 +66,15 @@ TEST_F(WebViewAd, EachCallLoadsItsPageHiddenInACopyOfTheTemplate) {
             expect page )" + c.url + R"(
             expect volume 1
         )");
-        EXPECT_EQ(GD_Main::RV_ad_show, c.rewarded);
-        EXPECT_EQ(GD_Main::temp_game_mc, node("gd_ad_mc"));
+        EXPECT_EQ(part<GD_MainState>().RV_ad_show, c.rewarded);
+        EXPECT_EQ(part<GD_MainState>().temp_game_mc, node("gd_ad_mc"));
         EXPECT_NE(node("gd_ad_mc/frame"), nullptr) << "the copy has the template's children";
         EXPECT_EQ(views().open_count(), 1);
         EXPECT_EQ(page().frame, kHidden);
         EXPECT_TRUE(page().shown);
         EXPECT_EQ(page().url, c.url);
         ASSERT_NE(node("gd_ad_mc")->get<GD_AD>(), nullptr);
-        EXPECT_EQ(GD_AD::GD_Main, game->world().root()->get<GD_Main>());
+        EXPECT_EQ(part<GD_ADState>().GD_Main, game->world().root()->get<GD_Main>());
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(WebViewAd, RvCallOverAnOpenPageReplacesItWithoutClosing) {
     EXPECT_TRUE(pages[0]->destroyed) << "the old copy's view goes with it";
     EXPECT_EQ(pages[1]->url, kRvPage);
     EXPECT_EQ(pages[1]->frame, kHidden);
-    EXPECT_TRUE(GD_Main::RV_ad_show);
-    EXPECT_EQ(GD_Main::temp_game_mc, node("gd_ad_mc"));
+    EXPECT_TRUE(part<GD_MainState>().RV_ad_show);
+    EXPECT_EQ(part<GD_MainState>().temp_game_mc, node("gd_ad_mc"));
     script(R"(
         page message home
         frames 1
@@ -291,7 +291,7 @@ TEST_F(WebViewAd, ThePageCanBeOpenedAgainAfterClosing) {
         expect volume 1
     )");
     expect_closed();
-    EXPECT_FALSE(GD_Main::RV_ad_show) << "keeps the last page's kind after closing";
+    EXPECT_FALSE(part<GD_MainState>().RV_ad_show) << "keeps the last page's kind after closing";
     EXPECT_EQ(views().pages().size(), 2u);
 }
 
@@ -305,7 +305,7 @@ TEST_F(WebViewAd, FullScreenOperationsNeedALiveCopy) {
         EXPECT_EQ(page().frame, (WebFrame{0, 0, 1024, 600}));
         script("call . GD_Main.CloseWebView\nframes 1\nexpect missing gd_ad_mc");
     }
-    EXPECT_EQ(GD_Main::temp_game_mc, nullptr);
+    EXPECT_EQ(part<GD_MainState>().temp_game_mc, nullptr);
 }
 
 TEST_F(WebViewAd, OutsideAndroidNoPageOpens) {

@@ -77,12 +77,12 @@ TEST_F(CoreScene, ScreenFitAndTheAndroidRootScale) {
     };
     for (auto& c : cases) {
         run(c.kind, c.w, c.h);
-        EXPECT_NEAR(Global::screen_fit, c.fit, 1e-5) << c.w << "x" << c.h;
+        EXPECT_NEAR(gs().screen_fit, c.fit, 1e-5) << c.w << "x" << c.h;
         Vec3 s = game->world().root()->local_scale();
         EXPECT_NEAR(s.x, c.scale.x, 1e-6);
         EXPECT_NEAR(s.y, c.scale.y, 1e-6);
         EXPECT_NEAR(s.z, c.scale.z, 1e-6);
-        EXPECT_NEAR(Global::Canvas_scale.x, c.scale.x, 1e-6);
+        EXPECT_NEAR(gs().Canvas_scale.x, c.scale.x, 1e-6);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(CoreScene, DamagedSaveCopiesNumberOnPastAThousandAndNoneIsReplaced) {
 TEST_F(CoreScene, FailedSaveKeepsTheOldFileAndTheGamePlayable) {
     run();
     auto before = read_all(save_file());
-    Global::hit_arr[3] = true;
+    gs().hit_arr[3] = true;
     {
         FullDisk full; // every write past a few bytes fails, even as root
         game->world().root()->get<Global>()->SaveGame();
@@ -152,9 +152,9 @@ TEST_F(CoreScene, WebSavesSynchroniseTheHostPage) {
 TEST_F(CoreScene, ConditionCheckCountsARunOfHitFlags) {
     run();
     auto* g = game->world().root()->get<Global>();
-    Global::hit_arr[10] = Global::hit_arr[11] = true;
+    gs().hit_arr[10] = gs().hit_arr[11] = true;
     EXPECT_FALSE(g->condition_check(10, 3));
-    Global::hit_arr[12] = true;
+    gs().hit_arr[12] = true;
     EXPECT_TRUE(g->condition_check(10, 3));
     EXPECT_TRUE(g->condition_check(10, 0));
     EXPECT_TRUE(g->condition_check(50, -2));
@@ -164,7 +164,7 @@ TEST_F(CoreScene, ConditionCheckCountsARunOfHitFlags) {
 TEST_F(CoreScene, CloseButtonFollowsTheViewFlagsEveryFrame) {
     run();
     Node* close = game->world().find("zoom_container/zoom_close");
-    Global::zoom = true;
+    gs().zoom = true;
     game->step(1);
     EXPECT_TRUE(close->active_in_hierarchy());
     EXPECT_EQ(close->local_scale(), (Vec3{100, 100, 1}));
@@ -173,11 +173,11 @@ TEST_F(CoreScene, CloseButtonFollowsTheViewFlagsEveryFrame) {
     game->step(1);
     EXPECT_TRUE(close->active_in_hierarchy());
     EXPECT_EQ(close->local_scale(), (Vec3{100, 100, 1}));
-    Global::zoom = false;
-    Global::inner_open = true;
+    gs().zoom = false;
+    gs().inner_open = true;
     game->step(1);
     EXPECT_TRUE(close->active_in_hierarchy());
-    Global::inner_open = false;
+    gs().inner_open = false;
     game->step(1);
     EXPECT_FALSE(close->active_in_hierarchy());
 }
@@ -185,7 +185,7 @@ TEST_F(CoreScene, CloseButtonFollowsTheViewFlagsEveryFrame) {
 TEST_F(CoreScene, DebugOverlayShowsOnlyWhenTestingOffAndroid) {
     run();
     auto* g = game->world().root()->get<Global>();
-    Global::zoom = true;
+    gs().zoom = true;
     g->test_fun("7", true, 3, 2);
     script(R"(
         expect active testing_mc
@@ -195,7 +195,7 @@ TEST_F(CoreScene, DebugOverlayShowsOnlyWhenTestingOffAndroid) {
         expect text testing_mc/i_remove "Remove-3"
         expect text testing_mc/hint "Hint-2"
     )");
-    Global::zoom = false;
+    gs().zoom = false;
     g->test_fun("7", false, 0, 0);
     script("expect text testing_mc/clue \"Hint Showing-7\"\nexpect inactive testing_mc/view\nexpect text testing_mc/zoom \"\"");
     g->testing_disable();
@@ -204,7 +204,7 @@ TEST_F(CoreScene, DebugOverlayShowsOnlyWhenTestingOffAndroid) {
 
     run(PlatformKind::Android);
     g = game->world().root()->get<Global>();
-    Global::zoom = true;
+    gs().zoom = true;
     g->test_fun("1", true, 0, 0);
     script("expect inactive testing_mc");
 }
@@ -236,11 +236,11 @@ TEST_F(CoreScene, EffectsPlayAtTheNode) {
 
 TEST_F(CoreScene, MouseEnabReleasesTheLockAndHidesTheBlur) {
     run();
-    Global::mouse_enabled = false;
+    gs().mouse_enabled = false;
     game->world().find("blur_mc")->set_active(true);
     game->world().root()->get<Global>()->invoke("mouse_enab_fun", 0.1);
     game->step(5);
-    EXPECT_FALSE(Global::mouse_enabled);
+    EXPECT_FALSE(gs().mouse_enabled);
     game->step(2);
     script("expect state mouse_enabled true\nexpect inactive blur_mc");
 }

@@ -7,8 +7,8 @@ namespace {
 
 TEST_F(CoreScene, NewGameResetsProgressAndStartsPlay) {
     run();
-    Global::inv_arr.add(7);
-    Global::seen_arr[4] = true;
+    gs().inv_arr.add(7);
+    gs().seen_arr[4] = true;
     script(R"(
         click Title/Play_Page/Play
         expect log "Data reset complete!"
@@ -25,8 +25,8 @@ TEST_F(CoreScene, NewGameResetsProgressAndStartsPlay) {
 
 TEST_F(CoreScene, ResumeKeepsTheLoadedProgress) {
     run();
-    Global::inv_arr.add(12);
-    Global::obj_arr[12] = true;
+    gs().inv_arr.add(12);
+    gs().obj_arr[12] = true;
     game->world().root()->get<Global>()->SaveGame();
     run();
     script(R"(
@@ -43,7 +43,7 @@ TEST_F(CoreScene, ResumeKeepsTheLoadedProgress) {
 TEST_F(CoreScene, ResetWithoutASaveFileChangesNothing) {
     run();
     std::filesystem::remove(save_file());
-    Global::inv_arr.add(3);
+    gs().inv_arr.add(3);
     game->world().root()->get<Global>()->ResetData();
     script("expect state inv_arr 0,0,0,0,3\nexpect no-log \"Data reset complete!\"");
 }
@@ -60,9 +60,9 @@ TEST_F(CoreScene, InstructionsSwapOnlyThePlayPage) {
 
 TEST_F(CoreScene, ScoreIsDrawnFromTheSeededSource) {
     run();
-    int first = Global::Score;
+    int first = gs().Score;
     run();
-    EXPECT_EQ(Global::Score, first);
+    EXPECT_EQ(gs().Score, first);
     EXPECT_GE(first, 5000);
     EXPECT_LE(first, 14999);
 }

@@ -26,8 +26,8 @@ protected:
     CollectScene() : SceneTest("items_panel") {}
     void resume_with(const std::vector<int>& items) {
         run();
-        Global::inv_arr = InvList();
-        for (int v : items) Global::inv_arr.add(v);
+        gs().inv_arr = InvList();
+        for (int v : items) gs().inv_arr.add(v);
         game->world().root()->get<Global>()->SaveGame();
         resume();
     }
@@ -94,8 +94,8 @@ TEST_F(CollectScene, LockedInputOrAFlightInProgressStopsAPress) {
     const Case cases[] = {{"input locked", false, 0}, {"another object in flight", true, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Global::mouse_enabled = c.mouse;
-        Global::tween_val = c.in_flight;
+        gs().mouse_enabled = c.mouse;
+        gs().tween_val = c.in_flight;
         int saves = game->platform().storage().write_count();
         script(R"(
             press Bg1/obj7
@@ -104,7 +104,7 @@ TEST_F(CollectScene, LockedInputOrAFlightInProgressStopsAPress) {
             expect state obj_arr[7] false
             expect state inv_arr 0,0,0,0
         )");
-        EXPECT_EQ(Global::mouse_enabled, c.mouse);
+        EXPECT_EQ(gs().mouse_enabled, c.mouse);
         EXPECT_EQ(game->platform().storage().write_count(), saves);
     }
 }
@@ -199,7 +199,7 @@ TEST_F(CollectScene, TheTwoPartItemOfOneGame) {
         SCOPED_TRACE(c.game_name);
         std::filesystem::remove_all(save_dir);
         resume_with({0, 0, 0, 0, 25, 25});
-        Global::game_name = c.game_name;
+        gs().game_name = c.game_name;
         script(std::string("press ") + c.first + "\nrelease\nwait 1.5\nexpect state inv_arr " + c.after_first +
                "\npress " + c.second + "\nrelease\nwait 1.5\nexpect state inv_arr " + c.after_both);
     }

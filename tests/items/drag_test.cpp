@@ -29,27 +29,27 @@ protected:
     // entries, with the given hit flags set; the panel builds its slots.
     void resume_with(const std::vector<int>& items, const std::vector<int>& hits = {}) {
         run();
-        Global::inv_arr = InvList::new_game();
-        for (int i : items) Global::inv_arr.add(i);
-        Global::hit_arr = {};
-        Global::seen_arr = {};
-        for (int h : hits) Global::hit_arr[static_cast<size_t>(h)] = true;
+        gs().inv_arr = InvList::new_game();
+        for (int i : items) gs().inv_arr.add(i);
+        gs().hit_arr = {};
+        gs().seen_arr = {};
+        for (int h : hits) gs().hit_arr[static_cast<size_t>(h)] = true;
         game->world().root()->get<Global>()->SaveGame();
         run();
         script("click Title/Play_Page/Resume\nframes 2");
         script("expect saves " + std::to_string(game->platform().storage().write_count()));
-        ASSERT_EQ(box_add::slots(node("inventory/Boxes")).size(), Global::inv_arr.size());
+        ASSERT_EQ(box_add::slots(node("inventory/Boxes")).size(), gs().inv_arr.size());
     }
 
     // The item node of inventory entry i.
-    std::string item(size_t i) { return "inventory/Boxes/#" + std::to_string(i) + "/" + std::to_string(Global::inv_arr[i]); }
+    std::string item(size_t i) { return "inventory/Boxes/#" + std::to_string(i) + "/" + std::to_string(gs().inv_arr[i]); }
 
     // The panel and the list stay in step: slot i shows entry i.
     void expect_panel_matches_list() {
         std::vector<Node*> slots = box_add::slots(node("inventory/Boxes"));
-        ASSERT_EQ(slots.size(), Global::inv_arr.size());
+        ASSERT_EQ(slots.size(), gs().inv_arr.size());
         for (size_t i = 0; i < slots.size(); ++i) {
-            Node* shown = slots[i]->child(Global::inv_arr[i]);
+            Node* shown = slots[i]->child(gs().inv_arr[i]);
             EXPECT_TRUE(shown && shown->active_self()) << "slot " << i;
         }
     }
@@ -132,8 +132,8 @@ TEST_F(DragScene, MissReturnsTheItemToItsSlot) {
             expect state inv_arr 0,0,0,0,7
             expect saves 0
         )");
-        EXPECT_EQ(Global::hit_arr[8], false);
-        EXPECT_EQ(Global::hit_arr[7], !c.hits.empty());
+        EXPECT_EQ(gs().hit_arr[8], false);
+        EXPECT_EQ(gs().hit_arr[7], !c.hits.empty());
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(DragScene, TableItemsOpenInnerViewsFromTheRoom) {
         frames 1
         expect active zoom_container/zoom_close
     )");
-    EXPECT_EQ(Global::current_inner_box, node("inventory/Boxes/#5/1"));
+    EXPECT_EQ(gs().current_inner_box, node("inventory/Boxes/#5/1"));
     script(R"(
         click zoom_container/zoom_close
         expect log "zoom_closeFalse"
@@ -285,8 +285,8 @@ TEST_F(DragScene, TableItemsOpenInnerViewsFromTheRoom) {
 TEST_F(DragScene, InnerViewOverAZoomViewAndTableItemsDragWhileItIsOpen) {
     resume_with({1, 19});
     // A zoom view is open, as its hotspot leaves it.
-    Global::zoom = true;
-    Global::current_zoom = 1;
+    gs().zoom = true;
+    gs().current_zoom = 1;
     node("Bg1")->set_active(false);
     node("zoom_container/zoom1")->set_active(true);
     script(R"(
@@ -318,8 +318,8 @@ TEST_F(DragScene, InnerViewOverAZoomViewAndTableItemsDragWhileItIsOpen) {
 
 TEST_F(DragScene, FinalTargetStartsTheEndOfTheGame) {
     resume_with({5, 30});
-    Global::zoom = true;
-    Global::current_zoom = 1;
+    gs().zoom = true;
+    gs().current_zoom = 1;
     node("Bg1")->set_active(false);
     node("zoom_container/zoom1")->set_active(true);
     script(R"(

@@ -37,14 +37,14 @@ protected:
     // room with the final target is shown.
     void resume_holding_final_item(PlatformKind kind, bool also_item5 = false) {
         run(kind);
-        Global::inv_arr = InvList::new_game();
-        if (also_item5) Global::inv_arr.add(5);
-        Global::inv_arr.add(30);
-        Global::hit_arr = {};
-        Global::hit_arr[4] = true;
-        Global::seen_arr = {};
-        Global::seen_arr[9] = true;
-        Global::door_arr[2] = true;
+        gs().inv_arr = InvList::new_game();
+        if (also_item5) gs().inv_arr.add(5);
+        gs().inv_arr.add(30);
+        gs().hit_arr = {};
+        gs().hit_arr[4] = true;
+        gs().seen_arr = {};
+        gs().seen_arr[9] = true;
+        gs().door_arr[2] = true;
         global().SaveGame();
         run(kind);
         script("click Title/Play_Page/Resume\nframes 2\nexpect active Bg1");
@@ -53,7 +53,7 @@ protected:
     // Drops item 30 (the newest entry) on the final target; the release is
     // the last frame run.
     void final_drop() {
-        const std::string item = "inventory/Boxes/#" + std::to_string(Global::inv_arr.size() - 1) + "/30";
+        const std::string item = "inventory/Boxes/#" + std::to_string(gs().inv_arr.size() - 1) + "/30";
         script("drag " + item + " Bg1/board30\nexpect log \"hit...True\"");
     }
 
@@ -62,10 +62,10 @@ protected:
     const std::vector<std::string>& requests() { return game->platform().http().requests(); }
 
     void expect_new_game_in_memory() {
-        EXPECT_EQ(Global::inv_arr.size(), 4u);
-        for (size_t i = 0; i < Global::inv_arr.size(); ++i) EXPECT_EQ(Global::inv_arr[i], 0) << "entry " << i;
-        for (const auto* flags : {&Global::hit_arr, &Global::obj_arr, &Global::obj_eff_arr1, &Global::seen_arr,
-                                  &Global::code_arr, &Global::door_arr})
+        EXPECT_EQ(gs().inv_arr.size(), 4u);
+        for (size_t i = 0; i < gs().inv_arr.size(); ++i) EXPECT_EQ(gs().inv_arr[i], 0) << "entry " << i;
+        for (const auto* flags : {&gs().hit_arr, &gs().obj_arr, &gs().obj_eff_arr1, &gs().seen_arr,
+                                  &gs().code_arr, &gs().door_arr})
             for (size_t i = 0; i < flags->size(); ++i) EXPECT_FALSE((*flags)[i]) << "flag " << i;
     }
 };
@@ -143,16 +143,16 @@ TEST_F(EndScene, EndPageShowsTheScoreAndResetsTheGameInMemoryOnly) {
         final_drop();
         const int saved = saves();
         script("wait 3.6\nexpect active " + page + "\nexpect log \"Data reset complete!\"");
-        EXPECT_EQ(node(page + "/Score")->get<UIText>()->value, std::to_string(Global::Score));
+        EXPECT_EQ(node(page + "/Score")->get<UIText>()->value, std::to_string(gs().Score));
         expect_new_game_in_memory();
-        EXPECT_FALSE(Global::resume);
-        EXPECT_TRUE(Inventory_Script::game_end);
+        EXPECT_FALSE(gs().resume);
+        EXPECT_TRUE(part<Inventory_ScriptState>().game_end);
         // What was saved is the game as it stood at the final drop.
         script("wait 5");
         EXPECT_EQ(saves(), saved);
         run(kind);
-        EXPECT_TRUE(Global::hit_arr[30]);
-        EXPECT_TRUE(Global::door_arr[2]);
+        EXPECT_TRUE(gs().hit_arr[30]);
+        EXPECT_TRUE(gs().door_arr[2]);
     }
 }
 

@@ -36,10 +36,10 @@ protected:
     void resume_with(const std::vector<int>& hits, const std::vector<int>& items = {},
                      const std::function<void()>& before = {}) {
         run();
-        Global::hit_arr = {};
-        for (int h : hits) Global::hit_arr[static_cast<size_t>(h)] = true;
-        Global::inv_arr = InvList::new_game();
-        for (int i : items) Global::inv_arr.add(i);
+        gs().hit_arr = {};
+        for (int h : hits) gs().hit_arr[static_cast<size_t>(h)] = true;
+        gs().inv_arr = InvList::new_game();
+        for (int i : items) gs().inv_arr.add(i);
         game->world().root()->get<Global>()->SaveGame();
         resume(before);
     }

@@ -25,8 +25,8 @@ protected:
     // A resumed game whose saved inventory is `items`.
     void resume_with(const std::vector<int>& items) {
         run();
-        Global::inv_arr = InvList();
-        for (int v : items) Global::inv_arr.add(v);
+        gs().inv_arr = InvList();
+        for (int v : items) gs().inv_arr.add(v);
         game->world().root()->get<Global>()->SaveGame();
         run();
         script("click Title/Play_Page/Resume\nframes 1");
@@ -53,7 +53,7 @@ protected:
             EXPECT_EQ(column[i]->local_position().x, 0) << "slot " << i;
         }
     }
-    std::vector<int> inventory() { return Global::inv_arr.items(); }
+    std::vector<int> inventory() { return gs().inv_arr.items(); }
 };
 
 TEST_F(PanelScene, NewGameShowsFourEmptySlotsWithTheSlotCollider) {
@@ -176,7 +176,7 @@ TEST_F(PanelScene, ScrollLimitsAndTheScrollLock) {
         script(c.clicks);
         script(std::string("click inventory/") + c.button + "\nwait 0.6");
         EXPECT_NEAR(boxes()->position().y, c.want_y, 1e-4);
-        EXPECT_TRUE(Global::i_box_move);
+        EXPECT_TRUE(gs().i_box_move);
     }
 }
 

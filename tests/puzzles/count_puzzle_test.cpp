@@ -17,7 +17,7 @@ TEST_F(PuzzleScene, CountPuzzleSumsTheRowAndTheColumnExactly) {
         expect field zoom_container/zoom1/puzzle/b1 Property.pro 3
         expect field zoom_container/zoom1/puzzle/b8 Property.pro 0
     )");
-    EXPECT_EQ(count_puzzle::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<count_puzzle>>().mclip1, nullptr);
     EXPECT_NE(node(piece(1, 8))->get<BoxCollider>(), nullptr); // it had no Property, so it got both
 
     // Two pieces far apart exchange: there is no wrong move.
@@ -53,7 +53,7 @@ TEST_F(PuzzleScene, CountPuzzleSumsTheRowAndTheColumnExactly) {
         expect state count_puzzle.move true
     )");
 
-    Global::seen_arr[1] = true;
+    gs().seen_arr[1] = true;
     exchange(1, 7, 8);
     script(R"(
         expect log "cnt...11...11"
@@ -64,12 +64,12 @@ TEST_F(PuzzleScene, CountPuzzleSumsTheRowAndTheColumnExactly) {
         expect inactive zoom_container/zoom1
         expect state zoom false
     )");
-    EXPECT_LT(Global::inv_arr.index_of(2), 0);
+    EXPECT_LT(gs().inv_arr.index_of(2), 0);
 }
 
 TEST_F(PuzzleScene, CountPuzzleSolveWithoutItsItemGoesOn) {
     play();
-    Global::seen_arr[1] = true;
+    gs().seen_arr[1] = true;
     open(1);
     exchange(1, 4, 6);
     script(R"(

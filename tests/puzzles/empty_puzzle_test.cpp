@@ -98,8 +98,8 @@ TEST_F(EmptyScene, OnePressSlidesIntoTheGap) {
         expect local zoom_container/zoom4/puzzle/b10 position 120 -20 0
         expect local zoom_container/zoom4/puzzle/b9 scale 1 1 1
     )");
-    EXPECT_EQ(empty1::state.mclip1, nullptr);
-    EXPECT_EQ(empty1::state.mclip2, node(piece(4, 10))); // the gap stays
+    EXPECT_EQ(part<PieceState<empty1>>().mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<empty1>>().mclip2, node(piece(4, 10))); // the gap stays
     EXPECT_EQ(val(4, 5), 5); // the press during the slide was ignored
     EXPECT_FALSE(logged("hint_false"));
 
@@ -129,7 +129,7 @@ TEST_F(EmptyScene, WrongPressShakesAndPauses) {
     )");
     EXPECT_EQ(game->platform().app().vibrations(), shakes + 2);
     EXPECT_EQ(vals(4, 10), home(10)); // b9 came within the pause and was ignored
-    EXPECT_EQ(empty1::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<empty1>>().mclip1, nullptr);
     script("wait 0.5");
     script("click zoom_container/zoom4/plate\nexpect state empty1.move true");
 }
@@ -145,7 +145,7 @@ TEST_F(EmptyScene, OneWayStepOfEmpty2) {
     EXPECT_EQ(vals(6, 7), (std::vector<int>{1, 2, 3, 4, 6, 7, 5}));
     close();
     EXPECT_EQ(vals(6, 7), home(7));
-    EXPECT_EQ(empty2::state.mclip2, node(piece(6, 7)));
+    EXPECT_EQ(part<PieceState<empty2>>().mclip2, node(piece(6, 7)));
     script("expect local zoom_container/zoom6/puzzle/b7 position 60 -20 0");
 }
 
@@ -174,7 +174,7 @@ TEST_F(EmptyScene, SolvingAlongTheShortestPaths) {
     for (const Case& c : cases) {
         const std::string z = std::to_string(c.zoom);
         SCOPED_TRACE("zoom" + z);
-        Global::seen_arr[static_cast<size_t>(c.zoom)] = true;
+        gs().seen_arr[static_cast<size_t>(c.zoom)] = true;
         open(c.zoom);
         std::vector<Move> path = c.path;
         Move last = path.back();
@@ -187,15 +187,15 @@ TEST_F(EmptyScene, SolvingAlongTheShortestPaths) {
                "] true\nexpect state mouse_enabled false\nexpect state zoom true");
         EXPECT_EQ(saves() - before, c.item ? 2 : 1);
         if (c.item) {
-            EXPECT_LT(Global::inv_arr.index_of(c.item), 0);
+            EXPECT_LT(gs().inv_arr.index_of(c.item), 0);
         }
         script("wait 0.3\nexpect sound Dooropen_snd\nexpect inactive zoom_container/zoom" + z +
                "\nexpect active Bg1/zoom" + z + "/object\nexpect state zoom false\nexpect state mouse_enabled true");
         EXPECT_EQ(vals(c.zoom, c.n), home(c.n));
     }
-    EXPECT_FALSE(empty1::state.move);
-    EXPECT_FALSE(empty2::state.move);
-    EXPECT_EQ(Global::inv_arr.index_of(36), -1);
+    EXPECT_FALSE(part<PieceState<empty1>>().move);
+    EXPECT_FALSE(part<PieceState<empty2>>().move);
+    EXPECT_EQ(gs().inv_arr.index_of(36), -1);
 }
 
 // The piece that slides and the gap it leaves are drawn above the highest order too.

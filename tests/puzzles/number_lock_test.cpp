@@ -51,7 +51,7 @@ protected:
 
 TEST_F(LockScene, PressOrderResetsAWrongOrderAndSolvesTheRightOne) {
     play();
-    Global::seen_arr[1] = true;
+    gs().seen_arr[1] = true;
     open(1);
     script(R"(
         click zoom_container/zoom1/lock/b3
@@ -94,7 +94,7 @@ TEST_F(LockScene, PressOrderResetsAWrongOrderAndSolvesTheRightOne) {
     lock(1)->click_fun(node(key(1, "b1")));
     EXPECT_EQ(count_sound("Clk_snd"), clicks);
     EXPECT_FALSE(lock(1)->is_invoking<&NumberLock::check_fun>());
-    EXPECT_TRUE(Global::mouse_enabled);
+    EXPECT_TRUE(gs().mouse_enabled);
     EXPECT_TRUE(lock(1)->val_get_arr.empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(LockScene, PressCountWaitsForTheClueThenRevealsAndUsesUp) {
     // Closing and reopening clears the half-entered code.
     close();
     EXPECT_EQ(lock(2)->val_arr, std::vector<int>(NumberLock::kValues, 0));
-    Global::seen_arr[2] = true;
+    gs().seen_arr[2] = true;
     open(2);
     for (const char* k : {"b3", "b1", "b1"}) press(2, k);
     script(R"(
@@ -124,27 +124,27 @@ TEST_F(LockScene, PressCountWaitsForTheClueThenRevealsAndUsesUp) {
         expect log "2,0,1,"
         expect log "sucessss...zoom...2"
     )");
-    EXPECT_TRUE(Global::seen_arr[9]);
-    EXPECT_LT(Global::inv_arr.index_of(7), 0);
+    EXPECT_TRUE(gs().seen_arr[9]);
+    EXPECT_LT(gs().inv_arr.index_of(7), 0);
     expect_opened(2);
 }
 
 // Without item 7 the solve saves once; the clue it reveals must be in that save.
 TEST_F(LockScene, ARevealedClueSurvivesARestartWithoutTheItem) {
     play();
-    Global::seen_arr[2] = true;
+    gs().seen_arr[2] = true;
     open(2);
     for (const char* k : {"b1", "b1", "b3"}) press(2, k);
     script("expect log \"sucessss...zoom...2\"\nexpect error \"inventry obj remove problem....7\"");
     expect_opened(2);
     run();
-    EXPECT_TRUE(Global::code_arr[2]);
-    EXPECT_TRUE(Global::seen_arr[9]);
+    EXPECT_TRUE(gs().code_arr[2]);
+    EXPECT_TRUE(gs().seen_arr[9]);
 }
 
 TEST_F(LockScene, RotatingKeysTurnByTheirStepAndWrapOnlyAt360) {
     play();
-    Global::seen_arr[3] = true;
+    gs().seen_arr[3] = true;
     open(3);
     for (int i = 0; i < 3; ++i) press(3, "k1");
     script(R"(
@@ -174,7 +174,7 @@ TEST_F(LockScene, RotatingKeysTurnByTheirStepAndWrapOnlyAt360) {
 
 TEST_F(LockScene, FaceCyclingShowsTheNextFaceAndSkipsTheBackground) {
     play();
-    Global::seen_arr[4] = true;
+    gs().seen_arr[4] = true;
     open(4);
     EXPECT_EQ(node(key(4, "back"))->get<Click_fun>(), nullptr);
     std::vector<int> shown;
@@ -207,7 +207,7 @@ TEST_F(LockScene, AnInnerViewKeepsTheEntry) {
     play();
     open(1);
     press(1, "b3");
-    Global::inner_open = true;
+    gs().inner_open = true;
     node("zoom_container/zoom1")->set_active(false);
     EXPECT_EQ(lock(1)->val_get_arr, std::vector<std::string>{"3"});
     EXPECT_FALSE(node(key(1, "b3/top"))->active_self());

@@ -23,7 +23,6 @@ protected:
 };
 
 TEST(RotPuzzlePath, DownFromRestToOneThirtyFiveAndBack) {
-    rot_puzzle::reset_class_state();
     EXPECT_EQ(rot_puzzle::dial_path(12), (std::vector<int>{-45, 270, 225, 180, 135, 180, 225, 270, 315, 0, -45, 270}));
 }
 
@@ -45,7 +44,7 @@ TEST_F(RotScene, TheClueGateJudgesEveryEntryThenTheAnswerSolves) {
     )");
     EXPECT_EQ(dial_val(), 0);
 
-    Global::seen_arr[5] = true;
+    gs().seen_arr[5] = true;
     turn(2);
     ok();
     script(R"(
@@ -95,7 +94,7 @@ TEST_F(RotScene, TheDialWalksItsPathAndReversesAtTheEnds) {
         expect log "rottt-45"
         expect local zoom_container/zoom5/rot/dial rotation 0 0 315
     )");
-    EXPECT_EQ(rot_puzzle::clock_rot, false);
+    EXPECT_EQ(part<rot_puzzleState>().clock_rot, false);
 }
 
 TEST_F(RotScene, OkEntersTheShownAngleAndClosingResetsTheDialButNotItsValue) {
@@ -111,7 +110,7 @@ TEST_F(RotScene, OkEntersTheShownAngleAndClosingResetsTheDialButNotItsValue) {
     script("expect log \"270,...270,\"\nwait 0.25");
 
     // OK twice without a step enters the same angle twice.
-    Global::seen_arr[5] = true;
+    gs().seen_arr[5] = true;
     turn(2);
     ok();
     ok();
@@ -124,12 +123,12 @@ TEST_F(RotScene, OkEntersTheShownAngleAndClosingResetsTheDialButNotItsValue) {
 
     // An inner view keeps the dial and the entry, but the direction goes back to down.
     turn(5); // -45 270 225 180 135: now turning up
-    EXPECT_TRUE(rot_puzzle::clock_rot);
-    Global::inner_open = true;
+    EXPECT_TRUE(part<rot_puzzleState>().clock_rot);
+    gs().inner_open = true;
     node("zoom_container/zoom5")->set_active(false);
-    EXPECT_FALSE(rot_puzzle::clock_rot);
+    EXPECT_FALSE(part<rot_puzzleState>().clock_rot);
     node("zoom_container/zoom5")->set_active(true);
-    Global::inner_open = false;
+    gs().inner_open = false;
     script("frames 1\nexpect local zoom_container/zoom5/rot/dial rotation 0 0 135");
     turn();
     script("expect log \"rottt90\"");

@@ -22,7 +22,7 @@ protected:
     // still selected, press the empty place, wait for the check.
     void play_move(const puzzle_search::Move& m, const std::string& wait = "0.35") {
         std::string lines;
-        if (SE::state.mclip1 != node(piece(m.first))) lines += "click " + piece(m.first) + "\n";
+        if (part<PieceState<SE>>().mclip1 != node(piece(m.first))) lines += "click " + piece(m.first) + "\n";
         script(lines + "click " + piece(m.second) + "\nwait " + wait);
     }
 };
@@ -82,8 +82,8 @@ TEST_F(SwapEmptyScene, SelectedPieceWalksAndStaysSelected) {
         expect local zoom_container/zoom5/puzzle/b17 position -300 120 0
         expect order zoom_container/zoom5/puzzle/b17 15
     )");
-    EXPECT_EQ(SE::state.mclip1, node(piece(1)));
-    EXPECT_EQ(SE::state.mclip2, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, node(piece(1)));
+    EXPECT_EQ(part<PieceState<SE>>().mclip2, nullptr);
     float s0 = node(piece(1))->local_scale().x;
     script("wait 0.2");
     EXPECT_NE(node(piece(1))->local_scale().x, s0); // still pulsing
@@ -111,8 +111,8 @@ TEST_F(SwapEmptyScene, EmptyPlaceWithNothingSelectedIsIgnored) {
         click zoom_container/zoom5/puzzle/b6
         expect sound clk_snd
     )");
-    EXPECT_EQ(SE::state.mclip1, node(piece(6)));
-    EXPECT_EQ(SE::state.mclip2, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, node(piece(6)));
+    EXPECT_EQ(part<PieceState<SE>>().mclip2, nullptr);
 }
 
 TEST_F(SwapEmptyScene, WrongMoveKeepsTheSelectionAndPauses) {
@@ -130,8 +130,8 @@ TEST_F(SwapEmptyScene, WrongMoveKeepsTheSelectionAndPauses) {
         expect state swap_empty.move true
     )");
     EXPECT_EQ(game->platform().app().vibrations(), shakes + 1);
-    EXPECT_EQ(SE::state.mclip1, node(piece(3))); // b5 came within the pause
-    EXPECT_EQ(SE::state.mclip2, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, node(piece(3))); // b5 came within the pause
+    EXPECT_EQ(part<PieceState<SE>>().mclip2, nullptr);
     EXPECT_EQ(val(3), 3);
     // A new selection stops the old pulse at its recorded scale.
     script(R"(
@@ -142,10 +142,10 @@ TEST_F(SwapEmptyScene, WrongMoveKeepsTheSelectionAndPauses) {
         wait 0.2
         expect local zoom_container/zoom5/puzzle/b5 scale 1 1 0
     )");
-    EXPECT_EQ(SE::state.mclip1, node(piece(6)));
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, node(piece(6)));
     EXPECT_GT(node(piece(6))->local_scale().x, 1.01f);
     script("click zoom_container/zoom_close\nwait 0.3");
-    EXPECT_EQ(SE::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, nullptr);
     EXPECT_EQ(node(piece(13))->get<Property>()->pro, 0);
     EXPECT_EQ(node(piece(12))->get<Property>()->pro, 1);
 }
@@ -203,7 +203,7 @@ TEST_F(SwapEmptyScene, SolvingAlongTheShortestPath) {
         expect state zoom true
     )");
     EXPECT_EQ(saves() - before, 2); // the solve, then the item's removal
-    EXPECT_LT(Global::inv_arr.index_of(15), 0);
+    EXPECT_LT(gs().inv_arr.index_of(15), 0);
     script(R"(
         wait 0.3
         expect state zoom false
@@ -212,7 +212,7 @@ TEST_F(SwapEmptyScene, SolvingAlongTheShortestPath) {
         expect active Bg1/zoom5/object
         expect state mouse_enabled true
     )");
-    EXPECT_EQ(SE::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, nullptr);
     for (int i = 1; i <= 18; ++i) EXPECT_EQ(val(i), i); // the view's reset on closing
 }
 
@@ -232,8 +232,8 @@ TEST_F(SwapEmptyScene, ClosingDuringAMoveResetsAndReopensResponsive) {
         expect state swap_empty.move false
     )");
     for (int i = 1; i <= 18; ++i) EXPECT_EQ(val(i), i);
-    EXPECT_EQ(SE::state.mclip1, nullptr);
-    EXPECT_EQ(SE::state.mclip2, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<SE>>().mclip2, nullptr);
     for (int i : {6, 16}) {
         const Property* p = node(piece(i))->get<Property>();
         EXPECT_EQ(node(piece(i))->local_position().x, p->position.x);

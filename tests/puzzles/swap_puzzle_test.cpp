@@ -27,7 +27,7 @@ TEST_F(PuzzleScene, SelectionPulseThenExchange) {
     EXPECT_NEAR(scale_x(3, 1), 1.0f, 0.02f);
     // A press on the selected piece changes nothing; the pulse goes on.
     script("click zoom_container/zoom3/puzzle/b1\nwait 0.4");
-    EXPECT_EQ(S1::state.mclip1, node(piece(3, 1)));
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 1)));
     EXPECT_GT(scale_x(3, 1), 1.05f);
 
     script(R"(
@@ -49,7 +49,7 @@ TEST_F(PuzzleScene, SelectionPulseThenExchange) {
         expect state Swap_Puzzle1.move true
     )");
     // The press on b3 during the exchange was ignored.
-    EXPECT_EQ(S1::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
     EXPECT_FALSE(logged("hint_false"));
 }
 
@@ -68,18 +68,18 @@ TEST_F(PuzzleScene, WrongMoveShakesAndDropsTheSelection) {
     )");
     EXPECT_EQ(game->platform().app().vibrations(), shakes + 1);
     EXPECT_NE(node(".")->local_position().x, 0.0f); // the screen shakes
-    EXPECT_EQ(S1::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
     EXPECT_EQ(vals(3, 7), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     script("click zoom_container/zoom3/puzzle/b2\nexpect sound clk_snd");
-    EXPECT_EQ(S1::state.mclip1, node(piece(3, 2)));
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 2)));
 }
 
 TEST_F(PuzzleScene, PressesOffThePiecesAreIgnored) {
     play();
     open(3);
     script("click zoom_container/zoom3/plate\nwait 0.1");
-    EXPECT_EQ(S1::state.current_target, node("zoom_container/zoom3/plate"));
-    EXPECT_EQ(S1::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<S1>>().current_target, node("zoom_container/zoom3/plate"));
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
     EXPECT_FALSE(node(piece(3, 1))->get<BoxCollider>() == nullptr); // registration gave it one
 }
 
@@ -112,7 +112,7 @@ TEST_F(PuzzleScene, ClosingTheViewPutsThePiecesHome) {
     script("click zoom_container/zoom3/puzzle/b4\nwait 0.3");
     close();
     EXPECT_EQ(vals(3, 7), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(S1::state.mclip1, nullptr);
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
     script(R"(
         expect local zoom_container/zoom3/puzzle/b1 position -180 100 0
         expect local zoom_container/zoom3/puzzle/b2 position -60 100 0
@@ -156,14 +156,14 @@ TEST_F(PuzzleScene, AnInnerViewKeepsTheArrangement) {
     exchange(3, 1, 2);
     script("click zoom_container/zoom3/puzzle/b3\nwait 0.2");
     // What an item's inner view does when it opens over the zoom view.
-    Global::inner_open = true;
+    gs().inner_open = true;
     node("zoom_container/zoom3")->set_active(false);
     node("zoom_container/inner1")->set_active(true);
     game->step(1);
     close(); // closes the inner view only
     script("expect active zoom_container/zoom3\nexpect state inner_open false");
     EXPECT_EQ(vals(3, 7), (std::vector<int>{2, 1, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(S1::state.mclip1, node(piece(3, 3)));
+    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 3)));
     float s0 = node(piece(3, 3))->local_scale().x;
     script("wait 0.1");
     EXPECT_NE(node(piece(3, 3))->local_scale().x, s0); // still pulsing
@@ -193,7 +193,7 @@ TEST_F(PuzzleScene, PassingWithoutTheClueWaitsForIt) {
         click zoom_container/zoom8/puzzle/b1
         expect sound clk_snd
     )");
-    EXPECT_EQ(Swap_Puzzle2::state.mclip1, node(piece(8, 1)));
+    EXPECT_EQ(part<PieceState<Swap_Puzzle2>>().mclip1, node(piece(8, 1)));
 }
 
 // Every swap puzzle solved along its shortest path; Swap_Puzzle4 reveals the
@@ -214,8 +214,8 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
     for (const Case& c : cases) {
         const std::string z = std::to_string(c.zoom);
         SCOPED_TRACE("zoom" + z);
-        if (c.set_clue) Global::seen_arr[static_cast<size_t>(c.zoom)] = true;
-        EXPECT_TRUE(Global::seen_arr[static_cast<size_t>(c.zoom)]);
+        if (c.set_clue) gs().seen_arr[static_cast<size_t>(c.zoom)] = true;
+        EXPECT_TRUE(gs().seen_arr[static_cast<size_t>(c.zoom)]);
         open(c.zoom);
         std::vector<puzzle_search::Move> path = c.path;
         puzzle_search::Move last = path.back();
@@ -227,9 +227,9 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
         script("expect log \"cnt..." + std::to_string(c.n) + "\"\nexpect log \"sucesss\"\nexpect state code_arr[" + z +
                "] true\nexpect state mouse_enabled false\nexpect state zoom true");
         EXPECT_EQ(saves() - before, 2); // the solve, then the item's removal
-        EXPECT_LT(Global::inv_arr.index_of(c.item), 0);
+        EXPECT_LT(gs().inv_arr.index_of(c.item), 0);
         if (c.hint) {
-            EXPECT_TRUE(Global::seen_arr[static_cast<size_t>(c.hint)]);
+            EXPECT_TRUE(gs().seen_arr[static_cast<size_t>(c.hint)]);
         }
         script("wait 0.3\nexpect sound Dooropen_snd\nexpect inactive zoom_container/zoom" + z +
                "\nexpect active Bg1\nexpect active Bg1/zoom" + z + "/object\nexpect inactive Bg1/zoom" + z +
@@ -240,8 +240,8 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
         for (int i = 1; i <= c.n; ++i) home.push_back(i);
         EXPECT_EQ(vals(c.zoom, c.n), home);
     }
-    EXPECT_FALSE(Swap_Puzzle1::state.move);
-    EXPECT_FALSE(Swap_Puzzle3::state.move);
+    EXPECT_FALSE(part<PieceState<Swap_Puzzle1>>().move);
+    EXPECT_FALSE(part<PieceState<Swap_Puzzle3>>().move);
 }
 
 // The clue a solve reveals is in the save whether or not the player holds the
@@ -262,7 +262,7 @@ TEST_F(PuzzleScene, ARevealedClueSurvivesARestart) {
         std::filesystem::remove_all(save_dir);
         if (c.held) resume_with({c.item});
         else play();
-        Global::seen_arr[static_cast<size_t>(c.zoom)] = true;
+        gs().seen_arr[static_cast<size_t>(c.zoom)] = true;
         open(c.zoom);
         play_moves(c.zoom, c.path);
         script("expect log \"sucesss\"\nwait 0.3\nexpect sound Dooropen_snd");
@@ -270,8 +270,8 @@ TEST_F(PuzzleScene, ARevealedClueSurvivesARestart) {
             script("expect error \"inventry obj remove problem...." + std::to_string(c.item) + "\"");
         }
         run();
-        EXPECT_TRUE(Global::code_arr[static_cast<size_t>(c.zoom)]);
-        EXPECT_TRUE(Global::seen_arr[static_cast<size_t>(c.hint)]);
+        EXPECT_TRUE(gs().code_arr[static_cast<size_t>(c.zoom)]);
+        EXPECT_TRUE(gs().seen_arr[static_cast<size_t>(c.hint)]);
     }
 }
 

@@ -60,16 +60,17 @@ int main(int argc, char** argv) {
     game.step(1); // start-up: load or first save
     auto* global = game.world().root()->get<lk::Global>();
     const lk::Log& log = game.world().log();
+    lk::GlobalState& gs = global->gs();
     for (std::uint32_t k = 1;; ++k) {
         lk::SaveData s = lk::test::save_state(run, k);
-        lk::Global::hit_arr = s.hit_arr;
-        lk::Global::obj_eff_arr1 = s.obj_eff_arr1;
-        lk::Global::obj_arr = s.obj_arr;
-        lk::Global::seen_arr = s.seen_arr;
-        lk::Global::code_arr = s.code_arr;
-        lk::Global::door_arr = s.door_arr;
-        lk::Global::inv_arr = s.inv_arr;
-        lk::Global::resume = s.resume;
+        gs.hit_arr = s.hit_arr;
+        gs.obj_eff_arr1 = s.obj_eff_arr1;
+        gs.obj_arr = s.obj_arr;
+        gs.seen_arr = s.seen_arr;
+        gs.code_arr = s.code_arr;
+        gs.door_arr = s.door_arr;
+        gs.inv_arr = s.inv_arr;
+        gs.resume = s.resume;
         const std::size_t lines = log.lines().size();
         global->SaveGame();
         if (log.lines().size() != lines) {

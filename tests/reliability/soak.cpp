@@ -56,30 +56,36 @@ public:
     explicit Soak(const SoakOptions& o) : o_(o), rng_(o.seed * 0x9E3779B97F4A7C15ull + static_cast<int>(o.kind)) {}
 
     SoakReport run() {
-        start_program();
-        while (report_.frames < o_.frames && report_.failures.size() < 20) {
-            if (game_->platform().app().quit_requested()) {
-                note("the player quit");
-                start_program();
-                continue;
-            }
-            if (Inventory_Script::game_end) {
-                // Let the end sequence and the end page play out, then start again.
-                ++report_.game_ends;
-                note("game end");
-                frames(600);
-                start_program();
-                continue;
-            }
-            if (pick(400) == 0) {
-                note("restart");
-                start_program();
-                continue;
-            }
+        while (step()) {
+        }
+        return finish();
+    }
+
+    // One action (or a program start); false once the soak is over.
+    bool step() {
+        if (!game_ && report_.program_starts == 0) start_program();
+        if (report_.frames >= o_.frames || report_.failures.size() >= 20) return false;
+        if (game_->platform().app().quit_requested()) {
+            note("the player quit");
+            start_program();
+        } else if (world().state().get<Inventory_ScriptState>().game_end) {
+            // Let the end sequence and the end page play out, then start again.
+            ++report_.game_ends;
+            note("game end");
+            frames(600);
+            start_program();
+        } else if (pick(400) == 0) {
+            note("restart");
+            start_program();
+        } else {
             act();
             ++report_.actions;
             check_after_action();
         }
+        return true;
+    }
+
+    SoakReport finish() {
         finish_program();
         return report_;
     }
@@ -128,6 +134,7 @@ private:
 
     World& world() { return game_->world(); }
     Global* global() { return world().root() ? world().root()->get<Global>() : nullptr; }
+    GlobalState& gs() { return world().state().get<GlobalState>(); }
     Vec2 screen(Vec2 world_point) { return world().camera().world_to_screen(world_point); }
     Vec2 random_screen() {
         auto& cam = world().camera();
@@ -261,7 +268,7 @@ private:
         }
         log_seen_ = log.dropped() + lines.size();
 
-        if (!Global::mouse_enabled && !Inventory_Script::game_end) {
+        if (!gs().mouse_enabled && !world().state().get<Inventory_ScriptState>().game_end) {
             report_.longest_lock_frames = std::max(report_.longest_lock_frames, ++lock_frames_);
             if (lock_frames_ == kLockLimitFrames + 1) fail("input lock still held 5 s after it was taken");
         } else {
@@ -304,8 +311,8 @@ private:
         Global* g = global();
         // The panel builds its slots when it starts, the frame after it is first shown.
         if (!g || !g->Boxes || !g->box_add || !g->box_add->started() || !g->Boxes->active_in_hierarchy()) return;
-        if (Global::tween_val != 0 || !Global::mouse_enabled || world().input().pointer_held()) return;
-        const InvList& inv = Global::inv_arr;
+        if (gs().tween_val != 0 || !gs().mouse_enabled || world().input().pointer_held()) return;
+        const InvList& inv = gs().inv_arr;
         std::vector<Node*> slots = box_add::slots(g->Boxes);
         if (slots.size() != inv.size()) {
             fail("inventory/Boxes has " + std::to_string(slots.size()) + " slots, inv_arr " +
@@ -334,5 +341,17 @@ private:
 } // namespace
 
 SoakReport run_soak(const SoakOptions& options) { return Soak(options).run(); }
+
+std::vector<SoakReport> run_soaks_side_by_side(const std::vector<SoakOptions>& options) {
+    std::vector<std::unique_ptr<Soak>> soaks;
+    for (auto& o : options) soaks.push_back(std::make_unique<Soak>(o));
+    for (bool any = true; any;) {
+        any = false;
+        for (auto& s : soaks) any = s->step() || any;
+    }
+    std::vector<SoakReport> out;
+    for (auto& s : soaks) out.push_back(s->finish());
+    return out;
+}
 
 } // namespace lk::test

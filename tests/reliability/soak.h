@@ -35,4 +35,9 @@ struct SoakReport {
 
 SoakReport run_soak(const SoakOptions& options);
 
+// Several soaks in one process, each game a world of its own, taking turns
+// action by action: a game that leaked into another's state would break the
+// other's invariants.
+std::vector<SoakReport> run_soaks_side_by_side(const std::vector<SoakOptions>& options);
+
 } // namespace lk::test

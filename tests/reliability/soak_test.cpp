@@ -48,19 +48,27 @@ protected:
         fs::remove_all(save_root_, ec);
     }
 
-    // Every scene in turn, the frames shared out; each scene with a save folder of its own.
+    // Every scene at once, in one process, the frames shared out; each scene
+    // with a save folder of its own. A single scene runs twice under two seeds,
+    // so there are always two games side by side.
     void soak_all() {
         auto scenes = soak_scenes();
+        if (scenes.size() == 1) scenes.push_back(scenes[0]);
         const int frames = soak_frames() / static_cast<int>(scenes.size());
+        std::vector<SoakOptions> all;
         for (std::size_t i = 0; i < scenes.size(); ++i) {
             SoakOptions o;
             o.scene = scenes[i];
             o.kind = GetParam();
             o.frames = frames;
             o.seed = 20261223 + i;
-            fs::path dir = save_root_ / std::to_string(i);
-            o.save_dir = dir.string();
-            SoakReport r = run_soak(o);
+            o.save_dir = (save_root_ / std::to_string(i)).string();
+            all.push_back(o);
+        }
+        std::vector<SoakReport> reports = run_soaks_side_by_side(all);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const SoakOptions& o = all[i];
+            const SoakReport& r = reports[i];
             std::printf("[ soak ] %s %s: %d frames, %d actions, %d program starts, %d saves, %d game ends, "
                         "longest lock %d frames\n",
                         platform_kind_name(o.kind), fs::path(o.scene).filename().c_str(), r.frames, r.actions,

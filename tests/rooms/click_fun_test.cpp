@@ -58,7 +58,7 @@ TEST_F(ClickFunScene, FeedbackLocksAndTheCommonTailForAnUnknownName) {
 TEST_F(ClickFunScene, ReleaseAfterTheInputLockWasTakenLetsGoOfTheButton) {
     start("buttons");
     script("press hud/other\nwait 0.1\nexpect local hud/other scale 90 90 1");
-    Global::mouse_enabled = false; // another action took the input lock meanwhile
+    gs().mouse_enabled = false; // another action took the input lock meanwhile
     script(R"(
         release
         expect state Click_fun.clk_enable 0
@@ -66,7 +66,7 @@ TEST_F(ClickFunScene, ReleaseAfterTheInputLockWasTakenLetsGoOfTheButton) {
         wait 0.1
         expect local hud/other scale 100 100 1
     )");
-    Global::mouse_enabled = true;
+    gs().mouse_enabled = true;
     script("click hud/other\nexpect saves 1\nwait 0.25\nexpect state Click_fun.clk_enable 0");
 
     // A button hidden while held never gets its release; the lock goes with it.
@@ -84,11 +84,11 @@ TEST_F(ClickFunScene, ReleaseAfterTheInputLockWasTakenLetsGoOfTheButton) {
 TEST_F(ClickFunScene, ZoomCloseClosesTheTopViewLayerByLayer) {
     // An inner view opened over zoom view 2: back to the zoom view, then to the room.
     start("buttons");
-    Global::zoom = true;
-    Global::current_zoom = 2;
-    Global::inner_open = true;
-    Global::current_inner_num = 3;
-    Global::current_inner_box = node("slot");
+    gs().zoom = true;
+    gs().current_zoom = 2;
+    gs().inner_open = true;
+    gs().current_inner_num = 3;
+    gs().current_inner_box = node("slot");
     node("Bg1")->set_active(false);
     for (const char* p : {"zoom_container/bg", "zoom_container/ibg", "zoom_container/inner3"}) node(p)->set_active(true);
     game->step(1); // the root shows the close button
@@ -118,8 +118,8 @@ TEST_F(ClickFunScene, ZoomCloseClosesTheTopViewLayerByLayer) {
 
     // An inner view opened from the room: straight back to the room.
     start("buttons");
-    Global::inner_open = true;
-    Global::current_inner_num = 3;
+    gs().inner_open = true;
+    gs().current_inner_num = 3;
     node("Bg1")->set_active(false);
     for (const char* p : {"zoom_container/bg", "zoom_container/ibg", "zoom_container/inner3"}) node(p)->set_active(true);
     game->step(1);
@@ -140,7 +140,7 @@ TEST_F(ClickFunScene, ZoomCloseClosesTheTopViewLayerByLayer) {
 TEST_F(ClickFunScene, NumberLockKeysScrollByNameElseGoToTheLock) {
     start("buttons");
     // A solved lock ignores its keys, so only this behaviour's part shows.
-    Global::code_arr[static_cast<size_t>(Global::current_zoom)] = true;
+    gs().code_arr[static_cast<size_t>(gs().current_zoom)] = true;
     script("press lock/ipanel_down");
     EXPECT_FALSE(game->world().tweens().is_tweening(node("lock/ipanel_down")));
     script(R"(
@@ -268,8 +268,8 @@ TEST_F(ClickFunScene, WalkthroughAdvertisesByPortalThenOpensThePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.website);
         start("buttons", PlatformKind::Web);
-        EXPECT_EQ(Global::website_name, "games.example.com");
-        if (*c.website) Global::website_name = c.website;
+        EXPECT_EQ(gs().website_name, "games.example.com");
+        if (*c.website) gs().website_name = c.website;
         script(std::string("click hud/Walkthrough\nexpect no-log \"") + c.not_logged + "\"\nexpect log \"" +
                c.logged + "\"\n" + kOpen + "\nexpect saves 1");
     }

@@ -36,7 +36,7 @@ TEST_F(DoorScene, NumberFromTheNameAndTheOpenLookAfterAReload) {
         expect saves 0
     )");
     EXPECT_EQ(effect_plays(), 1);
-    EXPECT_EQ(std::count(Global::door_arr.begin(), Global::door_arr.end(), true), 1);
+    EXPECT_EQ(std::count(gs().door_arr.begin(), gs().door_arr.end(), true), 1);
 
     start("doors");
     script(R"(
@@ -59,7 +59,7 @@ TEST_F(DoorScene, ZoomingDoorWaitsForAnOpenView) {
         expect saves 0
         expect active Bg1/gate8/panel
     )");
-    Global::zoom = true;
+    gs().zoom = true;
     script(R"(
         click Bg1/gate8
         expect state door_arr[8] true
@@ -89,7 +89,7 @@ TEST_F(DoorScene, MoveClipEffectAndEveryColliderGoOff) {
 
 TEST_F(DoorScene, ItemIsUsedUpOnEveryPressBeforeTheOpenTest) {
     start("doors");
-    Global::inv_arr.add(12);
+    gs().inv_arr.add(12);
     script(R"(
         click Bg1/bins11
         expect state door_arr[11] true

@@ -99,7 +99,7 @@ TEST_F(RoomsScene, PressesDuringAMoveAreIgnored) {
         expect local inventory/left_arw scale 1 1 1
     )");
     // The click lock holds on its own even with the input lock free.
-    Global::mouse_enabled = true;
+    gs().mouse_enabled = true;
     script(R"(
         click inventory/left_arw
         expect log "click_funTrue"
@@ -116,7 +116,7 @@ TEST_F(RoomsScene, ArrowsNeverFreeze) {
     play();
     // Another action takes the input lock between the press and the release.
     script("press inventory/right_arw\nwait 0.2");
-    Global::mouse_enabled = false;
+    gs().mouse_enabled = false;
     script(R"(
         release
         expect state Bgmove.bgmove_enable 0
@@ -126,7 +126,7 @@ TEST_F(RoomsScene, ArrowsNeverFreeze) {
         wait 0.2
         expect local inventory/right_arw scale 1 1 1
     )");
-    Global::mouse_enabled = true;
+    gs().mouse_enabled = true;
     script("click inventory/right_arw\nexpect log \"current_bg2\"\nwait 0.15");
 
     // The HUD is hidden while an arrow is held, so its release never comes.
@@ -146,16 +146,16 @@ TEST_F(RoomsScene, ARoomMarksItsCluesOnlyWhenFirstShown) {
     play();
     int before = saves();
     script("click inventory/right_arw\nframes 1");
-    EXPECT_TRUE(Global::seen_arr[3]);
-    EXPECT_TRUE(Global::seen_arr[7]);
-    EXPECT_EQ(std::count(Global::seen_arr.begin(), Global::seen_arr.end(), true), 2);
+    EXPECT_TRUE(gs().seen_arr[3]);
+    EXPECT_TRUE(gs().seen_arr[7]);
+    EXPECT_EQ(std::count(gs().seen_arr.begin(), gs().seen_arr.end(), true), 2);
     EXPECT_EQ(saves() - before, 2);
 
     before = saves();
-    Global::seen_arr = {};
+    gs().seen_arr = {};
     script("wait 0.15\nclick inventory/left_arw\nwait 0.15\nclick inventory/right_arw\nwait 0.15\nexpect active Bg2");
     EXPECT_EQ(saves() - before, 0);
-    EXPECT_FALSE(Global::seen_arr[3]);
+    EXPECT_FALSE(gs().seen_arr[3]);
 }
 
 TEST_F(RoomsScene, RoomChangeEffectZoomsOutAndClearsTheBlur) {

@@ -15,7 +15,7 @@ protected:
     void close_view(int n) {
         for (const std::string& part : {std::string("bg"), std::string("zoom_close"), "zoom" + std::to_string(n)})
             node(("zoom_container/" + part).c_str())->set_active(false);
-        Global::zoom = false;
+        gs().zoom = false;
         node("Bg1")->set_active(true);
         game->step(1);
     }
@@ -69,10 +69,10 @@ TEST_F(ZoomScene, HoverSetsTheHotspotCursorAndOpeningTheNormalOne) {
     EXPECT_EQ(set.mode, 1);
     script("move Bg1");
     EXPECT_NE(last_cursor().find("cursor0.png"), std::string::npos);
-    Global::mouse_enabled = false; // hover does not look at the input lock
+    gs().mouse_enabled = false; // hover does not look at the input lock
     script("move Bg1/zoom12");
     EXPECT_NE(last_cursor().find("cursor1.png"), std::string::npos);
-    Global::mouse_enabled = true;
+    gs().mouse_enabled = true;
     script("click Bg1/zoom12\nexpect log \"zoom_num12\"");
     EXPECT_NE(last_cursor().find("cursor0.png"), std::string::npos);
 }
@@ -96,13 +96,13 @@ TEST_F(ZoomScene, BackdropScalePerPlatform) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.w) + " " + std::to_string(c.ss_scale));
         play(c.kind, c.w, 480);
-        Global::ss_scale = c.ss_scale;
+        gs().ss_scale = c.ss_scale;
         script("click Bg1/zoom12\nexpect log \"zoom_num12\"");
         Vec3 s = node("zoom_container/bg")->local_scale();
         EXPECT_NEAR(s.x, c.scale.x, 1e-4);
         EXPECT_NEAR(s.y, c.scale.y, 1e-4);
         EXPECT_NEAR(s.z, c.scale.z, 1e-4);
-        EXPECT_EQ(Zoom_Touch::zoombg_scaleX, c.cached);
+        EXPECT_EQ(part<Zoom_TouchState>().zoombg_scaleX, c.cached);
         EXPECT_EQ(scale_log_lines(), *c.log ? 1 : 0);
         if (*c.log) {
             EXPECT_TRUE(logged(c.log));
@@ -110,7 +110,7 @@ TEST_F(ZoomScene, BackdropScalePerPlatform) {
 
         // Later openings reuse the cached factor, not the scale the first one left.
         close_view(12);
-        Global::ss_scale = 2;
+        gs().ss_scale = 2;
         script("click Bg1/zoom12\nframes 1");
         s = node("zoom_container/bg")->local_scale();
         float x = c.kind == PlatformKind::Android ? c.cached * 2 : 200;
@@ -133,19 +133,19 @@ TEST_F(ZoomScene, ReleasesThatOpenNothingStillSave) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.hotspot);
-        Global::mouse_enabled = !c.lock_taken;
-        if (c.solved) Global::code_arr[static_cast<size_t>(c.solved)] = true;
+        gs().mouse_enabled = !c.lock_taken;
+        if (c.solved) gs().code_arr[static_cast<size_t>(c.solved)] = true;
         game->world().log().clear();
         int before = saves();
         script(std::string("click ") + c.hotspot);
         EXPECT_EQ(saves() - before, 1);
-        EXPECT_FALSE(Global::zoom);
-        EXPECT_EQ(Global::current_zoom, 1);
+        EXPECT_FALSE(gs().zoom);
+        EXPECT_EQ(gs().current_zoom, 1);
         EXPECT_TRUE(node("Bg1")->active_in_hierarchy());
         EXPECT_FALSE(node("zoom_container/bg")->active_in_hierarchy());
         for (auto& l : game->world().log().lines()) EXPECT_NE(l.text.rfind("zoom_num", 0), 0u) << l.text;
-        Global::mouse_enabled = true;
-        Global::code_arr = {};
+        gs().mouse_enabled = true;
+        gs().code_arr = {};
     }
     // With its puzzle unsolved, the same hotspot opens.
     script("click Bg1/zoom6\nexpect log \"zoom_num6\"\nexpect active zoom_container/zoom6");
@@ -161,12 +161,12 @@ TEST_F(ZoomScene, OpeningMarksTheConfiguredClue) {
         expect state seen_arr[8] false
         expect collider Bg1/zoom8 enabled
     )");
-    EXPECT_EQ(std::count(Global::seen_arr.begin(), Global::seen_arr.end(), true), 1);
+    EXPECT_EQ(std::count(gs().seen_arr.begin(), gs().seen_arr.end(), true), 1);
 }
 
 TEST_F(ZoomScene, ASolvedHotspotStartsSolvedAndNeverOpens) {
     run();
-    Global::code_arr[12] = true;
+    gs().code_arr[12] = true;
     global().SaveGame();
     run();
     script(R"(
@@ -191,7 +191,7 @@ TEST_F(ZoomScene, ASolvedHotspotStartsSolvedAndNeverOpens) {
 TEST_F(ZoomScene, SolvingClosesTheViewAndShowsTheSolvedHotspot) {
     play();
     script("click Bg1/zoom12\nexpect active zoom_container/zoom12");
-    Global::code_arr[12] = true; // as the view's puzzle does before its open step
+    gs().code_arr[12] = true; // as the view's puzzle does before its open step
     auto* fx = node("effects/open")->get<ParticleEffect>();
     int plays = fx->plays;
     ASSERT_NE(global().Zoom_Touch, nullptr);
@@ -219,10 +219,10 @@ TEST_F(ZoomScene, SolvingClosesTheViewAndShowsTheSolvedHotspot) {
     EXPECT_NEAR(at.y, hotspot.y, 1e-5);
 
     // The lists are those of the root's hotspot, whichever view was solved.
-    Global::zoom = false;
+    gs().zoom = false;
     node("Bg1/shelf_open")->set_active(false);
     script("click Bg1/zoom6\nexpect log \"zoom_num6\"");
-    Global::code_arr[6] = true;
+    gs().code_arr[6] = true;
     global().Zoom_Touch->hide_show_fun();
     game->world().log().clear();
     script(R"(

@@ -30,13 +30,13 @@ TEST_F(ScreenHelpers, CaptureScaleFollowsTheLatestCapture) {
     run(PlatformKind::Desktop, 1920, 1080);
     // No room shown yet: nothing captured, the scale keeps its initial 1.
     EXPECT_EQ(captures(), 0);
-    EXPECT_EQ(Global::ss_scale, 1.0f);
+    EXPECT_EQ(gs().ss_scale, 1.0f);
 
     script("click Title/Play_Page/Play\nframes 1");
     ASSERT_TRUE(image().texture);
     EXPECT_EQ(image().texture->height, 1080);
     const float h = 480.0f / 1080.0f; // single precision, as the scale is kept
-    EXPECT_EQ(Global::ss_scale, h);
+    EXPECT_EQ(gs().ss_scale, h);
     script("expect state ss_scale 0.4444444\nexpect local shot/image scale 0.4444444 0.4444444 0.4444444");
     EXPECT_EQ(node("shot/image")->local_scale().z, h);
 
@@ -44,7 +44,7 @@ TEST_F(ScreenHelpers, CaptureScaleFollowsTheLatestCapture) {
     game->platform().app().set_screen_size(800, 480);
     game->step(2);
     EXPECT_EQ(image().texture->height, 480);
-    EXPECT_EQ(Global::ss_scale, 1.0f);
+    EXPECT_EQ(gs().ss_scale, 1.0f);
 }
 
 TEST_F(ScreenHelpers, RequestsMadeWhileACaptureIsInFlightAreCoalesced) {
@@ -89,7 +89,7 @@ TEST_F(ScreenHelpers, SpriteFromTheCaptureIsAsTallAsTheContainer) {
     EXPECT_EQ(sr->pivot.y, 0.5f);
     EXPECT_EQ(sr->pixels_per_unit, 100);
     // Scaled as the zoom backdrop is, it fills the container's 480 units.
-    EXPECT_NEAR(sr->unit_size().y * Global::ss_scale * 100, 480.0f, 1e-3);
+    EXPECT_NEAR(sr->unit_size().y * gs().ss_scale * 100, 480.0f, 1e-3);
 
     // Every activation takes the capture of that moment.
     node("backdrop")->set_active(false);

@@ -376,7 +376,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         const BehaviourClass* c = game_.registry().find(cls);
         const ClassFieldInfo* f = c ? c->class_field(field) : nullptr;
         if (!f) { failure = "no class-wide field " + cls + "." + field; return false; }
-        json v = f->get();
+        json v = f->get(game_.world().state());
         if (index >= 0) {
             if (!v.is_array() || index >= static_cast<int>(v.size())) { failure = "index out of range"; return false; }
             v = v[static_cast<size_t>(index)];

@@ -88,7 +88,7 @@ EMSCRIPTEN_KEEPALIVE const char* lk_class_field(const char* class_name, const ch
     const lk::BehaviourClass* cls = reg && class_name ? reg->find(class_name) : nullptr;
     if (!cls || !field) return reply({{"error", "no such class"}});
     for (const auto& f : cls->class_fields)
-        if (f.name == field) return reply({{"value", f.get()}});
+        if (f.name == field) return reply({{"value", f.get(game->world().state())}});
     return reply({{"error", "no such field"}});
 }
 

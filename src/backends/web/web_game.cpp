@@ -135,7 +135,7 @@ void WebGame::vexa_call(const std::string& domain) {
     world_->call(global, "vexa_call", nlohmann::json(domain));
 }
 
-std::string WebGame::save_path() { return storage_.data_path() + Global::game_name + ".txt"; }
+std::string WebGame::save_path() { return storage_.data_path() + world_->state().get<GlobalState>().game_name + ".txt"; }
 
 std::string WebGame::import_save(const std::uint8_t* bytes, std::size_t size) {
     if (!bytes && size > 0) return "no file";
@@ -144,7 +144,7 @@ std::string WebGame::import_save(const std::uint8_t* bytes, std::size_t size) {
     std::string error;
     if (!decode_save(std::span<const std::uint8_t>(bytes, size), data, error)) return "not a save file: " + error;
     // Stored as the game writes it, so what lands in the folder is exactly what the reader accepted.
-    if (!storage_.write_atomic(Global::game_name + ".txt", encode_save(data), &error))
+    if (!storage_.write_atomic(world_->state().get<GlobalState>().game_name + ".txt", encode_save(data), &error))
         return "could not store the save: " + error;
     stopped_ = true;
     return "";
