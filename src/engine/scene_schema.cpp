@@ -34,7 +34,7 @@ json scene_schema(const BehaviourRegistry& registry) {
         json props = {{"type", {{"const", name}}}};
         std::unique_ptr<Behaviour> fresh = cls->create();
         for (auto& s : cls->settings) {
-            if (!s.read) continue;
+            if (!s.read || !s.schema) continue; // no schema in a build without the scene tools
             json p = s.schema();
             if (json initial = s.write(*fresh); !initial.is_null()) p["default"] = initial;
             props[s.name] = p;

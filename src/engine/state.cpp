@@ -4,9 +4,16 @@
 
 namespace lk {
 
-std::size_t StateStore::next_index() {
+std::size_t StateStore::next_slot() {
     static std::atomic<std::size_t> next{0};
     return next++;
+}
+
+StateStore::PartBase& StateStore::part(std::size_t slot, std::unique_ptr<PartBase> (*make)()) {
+    if (slot >= parts_.size()) parts_.resize(slot + 1);
+    auto& p = parts_[slot];
+    if (!p) p = make();
+    return *p;
 }
 
 StateStore StateStore::copy(const CloneMap& map) const {

@@ -15,9 +15,17 @@
 #include "platform/codec.h"
 #include "platform/state.h"
 
+#ifndef LK_SCENE_TOOLS
+#define LK_SCENE_TOOLS 1
+#endif
+
 namespace lk {
 
 class World;
+
+// Whether the registry keeps the scene checks and the schema of settings
+// (`latchkey check`, `latchkey schema`); a build without them drops their code.
+inline constexpr bool kSceneTools = LK_SCENE_TOOLS;
 
 struct SettingInfo {
     std::string name;
@@ -91,7 +99,7 @@ public:
     ClassBuilder& setting(const char* name, V T::*member) {
         SettingInfo s;
         s.name = name;
-        s.schema = &Codec<V>::schema;
+        if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
             return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
         };
@@ -149,8 +157,10 @@ public:
         return *this;
     }
 
-    ClassBuilder& check(std::function<void(const T&, Findings&)> fn) {
-        c_.check = [fn = std::move(fn)](const Behaviour& b, Findings& out) { fn(static_cast<const T&>(b), out); };
+    template <class F>
+    ClassBuilder& check(F fn) {
+        if constexpr (kSceneTools)
+            c_.check = [fn = std::move(fn)](const Behaviour& b, Findings& out) { fn(static_cast<const T&>(b), out); };
         return *this;
     }
 
@@ -185,7 +195,10 @@ public:
         return out;
     }
     // Checks that look at the whole scene rather than one behaviour.
-    void add_scene_check(std::function<void(const Node& root, Findings&)> fn) { scene_checks_.push_back(std::move(fn)); }
+    template <class F>
+    void add_scene_check(F fn) {
+        if constexpr (kSceneTools) scene_checks_.emplace_back(std::move(fn));
+    }
     const std::vector<std::function<void(const Node&, Findings&)>>& scene_checks() const { return scene_checks_; }
 
 private:

@@ -21,11 +21,7 @@ public:
     // The part of type S, made with its initial values on first use.
     template <class S>
     S& get() {
-        const std::size_t i = index_of<S>();
-        if (i >= parts_.size()) parts_.resize(i + 1);
-        auto& p = parts_[i];
-        if (!p) p = std::make_unique<Part<S>>();
-        return static_cast<Part<S>&>(*p).value;
+        return static_cast<Part<S>&>(part(slot<S>, &make<S>)).value;
     }
 
     // A copy for a copied tree: references into the tree follow the map
@@ -47,14 +43,18 @@ private:
         }
     };
 
-    // Slot numbers are handed out once per part type for the whole program;
-    // they name types, they hold no state of a game.
-    static std::size_t next_index();
     template <class S>
-    static std::size_t index_of() {
-        static const std::size_t i = next_index();
-        return i;
+    static std::unique_ptr<PartBase> make() {
+        return std::make_unique<Part<S>>();
     }
+    // The slot's part, made by `make` when there is none yet.
+    PartBase& part(std::size_t slot, std::unique_ptr<PartBase> (*make)());
+
+    // Slot numbers are handed out once per part type when the program starts;
+    // they name types and hold nothing of a game.
+    static std::size_t next_slot();
+    template <class S>
+    static inline const std::size_t slot = next_slot();
 
     std::vector<std::unique_ptr<PartBase>> parts_;
 };

@@ -173,9 +173,9 @@ void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out);
 Findings puzzle_notes(const Node& root);
 
 // Registers the shared fields and operations; the class adds what differs.
-template <class Self>
+template <class Self, class ExtraCheck = void (*)(const Self&, Findings&)>
 ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string summary,
-                                         std::function<void(const Self&, Findings&)> extra_check = {}) {
+                                         ExtraCheck extra_check = nullptr) {
     using Op = void (Self::*)();
     auto b = reg.add<Self>();
     using S = PieceState<Self>;
@@ -196,7 +196,11 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
         .op("open_fun", static_cast<Op>(&Self::open_fun))
         .check([extra = std::move(extra_check)](const Self& p, Findings& out) {
             check_piece_puzzle(p, out);
-            if (extra) extra(p, out);
+            if constexpr (std::is_pointer_v<ExtraCheck>) {
+                if (extra) extra(p, out);
+            } else {
+                extra(p, out);
+            }
         });
     if constexpr (Self::kHasAdjacency)
         b.template class_field<S>("temp_arr", &S::temp_arr)
