@@ -63,10 +63,12 @@ const BehaviourRegistry& game_registry() {
         Property::register_class(r);
         count_puzzle::register_class(r);
         rot_puzzle::register_class(r);
+        Swap_Puzzle::register_class(r);
         Swap_Puzzle1::register_class(r);
         Swap_Puzzle2::register_class(r);
         Swap_Puzzle3::register_class(r);
         Swap_Puzzle4::register_class(r);
+        Empty_Puzzle::register_class(r);
         empty1::register_class(r);
         empty2::register_class(r);
         swap_empty::register_class(r);

@@ -1,5 +1,8 @@
 #include "puzzles/empty_puzzles.h"
 
+#include <map>
+#include <tuple>
+
 #include "core/global.h"
 #include "platform/components.h"
 #include "platform/log.h"
@@ -12,37 +15,122 @@ namespace lk {
 
 // Element 0 is the unused placeholder; lists past N are never consulted and
 // are left out.
+const EmptyData& Empty_Puzzle::data() {
+    static const EmptyData d{0, 0, 0, 0, {}, {{}}, 0, {}};
+    return d;
+}
+
 const EmptyData& empty1::data() {
+    // Slot sets of the three groups, "b1".."b3", "b4".."b6", "b7".."b9"; the gap is not counted.
+    static const std::vector<int> a{4, 9, 10}, b{2, 5, 6}, c{1, 3, 8};
     static const EmptyData d{10, 10, 9, 0, {10, 4, 9, 2, 5, 6, 3, 1, 8, 0, 0, 0, 0, 0, 0, 0},
                              {{}, {5, 8}, {10, 6, 8, 5}, {7, 8, 6}, {10, 6}, {1, 2, 9}, {4, 3, 2}, {3}, {1, 2, 3},
-                              {5, 10}, {9, 4, 2}}};
+                              {5, 10}, {9, 4, 2}},
+                             9, {a, a, a, b, b, b, c, c, c}};
     return d;
 }
 
 const EmptyData& empty2::data() {
+    // Every piece counts, the gap too.
     static const EmptyData d{7, 7, 10, 36, {6, 5, 4, 3, 1, 2, 7, 0},
-                             {{}, {2, 4, 7}, {1, 3, 7}, {2, 7, 6}, {1, 7, 5}, {7, 4, 6}, {3, 7}, {1, 2, 3, 4, 5, 6}}};
+                             {{}, {2, 4, 7}, {1, 3, 7}, {2, 7, 6}, {1, 7, 5}, {7, 4, 6}, {3, 7}, {1, 2, 3, 4, 5, 6}},
+                             7};
     return d;
 }
 
-int empty1::count(const puzzle_search::Arrangement& vals) {
-    // Slot sets of the three groups, "b1".."b3", "b4".."b6", "b7".."b9".
-    static const int sets[3][3] = {{4, 9, 10}, {2, 5, 6}, {1, 3, 8}};
+int empty_count(const EmptyData& d, const puzzle_search::Arrangement& vals) {
     int count = 0;
-    for (int i = 1; i <= kCounted && static_cast<size_t>(i) <= vals.size(); ++i) {
-        const int* set = sets[(i - 1) / 3];
-        int v = vals[static_cast<size_t>(i - 1)];
-        if (v == set[0] || v == set[1] || v == set[2]) ++count;
+    for (size_t i = 0; i < static_cast<size_t>(std::max(d.counted, 0)) && i < vals.size(); ++i) {
+        const int v = vals[i];
+        if (!d.ans_sets.empty()) {
+            if (i < d.ans_sets.size() && std::find(d.ans_sets[i].begin(), d.ans_sets[i].end(), v) != d.ans_sets[i].end())
+                ++count;
+        } else if (i < d.ans_arr.size() && v == d.ans_arr[i]) {
+            ++count;
+        }
     }
     return count;
 }
 
-int empty2::count(const puzzle_search::Arrangement& vals) {
-    const auto& ans = data().ans_arr;
-    int count = 0;
-    for (size_t i = 0; i < static_cast<size_t>(kCounted) && i < vals.size() && i < ans.size(); ++i)
-        if (vals[i] == ans[i]) ++count;
-    return count;
+bool empty_allowed(const puzzle_search::AdjacencyTable& t, int from, int gap) {
+    if (from < 0 || static_cast<size_t>(from) >= t.size()) return false;
+    const auto& l = t[static_cast<size_t>(from)];
+    return std::find(l.begin(), l.end(), gap) != l.end();
+}
+
+void empty_moves(const puzzle_search::AdjacencyTable& t, int e, const puzzle_search::Arrangement& a,
+                 std::vector<puzzle_search::Move>& out) {
+    if (e < 1 || static_cast<size_t>(e) > a.size()) return;
+    const int gap = a[static_cast<size_t>(e - 1)];
+    for (int p = 1; p <= static_cast<int>(a.size()); ++p)
+        if (p != e && empty_allowed(t, a[static_cast<size_t>(p - 1)], gap)) out.push_back({p, e});
+}
+
+std::vector<std::string> empty_layout_faults(const EmptyData& d) {
+    std::vector<std::string> out;
+    const int n = d.total_objects;
+    const int most = PiecePuzzleCore::kMaxLayoutPieces;
+    const std::string ns = std::to_string(n);
+    if (n < 2 || n > most) {
+        out.push_back("total_objects " + ns + " is outside 2 to " + std::to_string(most));
+        return out;
+    }
+    if (d.empty_val < 1 || d.empty_val > n)
+        out.push_back("empty_val " + std::to_string(d.empty_val) + " is outside 1 to " + ns);
+    if (d.counted < 1 || d.counted > n) {
+        out.push_back("counted " + std::to_string(d.counted) + " is outside 1 to " + ns);
+        return out;
+    }
+    puzzle_search::AdjacencyTable links(d.main_arr.begin() + (d.main_arr.empty() ? 0 : 1), d.main_arr.end());
+    check_layout_links(links, n, false, out);
+    auto slot_fault = [&](const std::string& at, int slot) {
+        if (slot < 1 || slot > n)
+            out.push_back(at + " names slot " + std::to_string(slot) + ", outside 1 to " + ns);
+    };
+    const size_t need = static_cast<size_t>(d.counted);
+    if (!d.ans_sets.empty()) {
+        if (d.ans_sets.size() < need)
+            out.push_back("ans_sets holds " + std::to_string(d.ans_sets.size()) + " slot sets for " +
+                          std::to_string(need) + " counted pieces");
+        for (size_t i = 0; i < d.ans_sets.size() && i < need; ++i) {
+            const std::string at = "ans_sets[" + std::to_string(i) + "] (piece \"b" + std::to_string(i + 1) + "\")";
+            if (d.ans_sets[i].empty()) out.push_back(at + " is empty");
+            for (int slot : d.ans_sets[i]) slot_fault(at, slot);
+        }
+    } else {
+        if (d.ans_arr.size() < need)
+            out.push_back("ans_arr holds " + std::to_string(d.ans_arr.size()) + " target slots for " +
+                          std::to_string(need) + " counted pieces");
+        for (size_t i = 0; i < d.ans_arr.size() && i < need; ++i)
+            slot_fault("ans_arr[" + std::to_string(i) + "] (piece \"b" + std::to_string(i + 1) + "\")", d.ans_arr[i]);
+    }
+    return out;
+}
+
+puzzle_search::Result empty_layout_solution(const EmptyData& d) {
+    const auto& table = d.main_arr;
+    const int e = d.empty_val;
+    return puzzle_search::fewest_moves(
+        puzzle_search::home(d.total_objects),
+        [&table, e](const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out) {
+            empty_moves(table, e, a, out);
+        },
+        [&d](const puzzle_search::Arrangement& a) { return empty_count(d, a) >= d.counted; });
+}
+
+const puzzle_search::Result& cached_empty_solution(const EmptyData& d) {
+    using Key = std::tuple<int, int, int, std::vector<int>, std::vector<std::vector<int>>, puzzle_search::AdjacencyTable>;
+    static std::map<Key, puzzle_search::Result> cache;
+    // Only the counted pieces' targets take part in the test.
+    const size_t used = static_cast<size_t>(std::max(d.counted, 0));
+    std::vector<int> ans = d.ans_sets.empty()
+                               ? std::vector<int>(d.ans_arr.begin(), d.ans_arr.begin() + std::min(d.ans_arr.size(), used))
+                               : std::vector<int>{};
+    Key key{d.total_objects, d.empty_val, d.counted, std::move(ans), d.ans_sets, d.main_arr};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    // Many scenes in one run (a fuzzer's) must not grow it without end.
+    if (cache.size() >= 64) cache.clear();
+    return cache.emplace(std::move(key), empty_layout_solution(d)).first->second;
 }
 
 template <class Self>
@@ -87,22 +175,27 @@ template <class Self>
 bool EmptyPuzzle<Self>::run_test() {
     puzzle_search::Arrangement vals = this->piece_vals();
     std::string text;
-    for (int i = 0; i < Self::kCounted && static_cast<size_t>(i) < vals.size(); ++i)
+    for (int i = 0; i < counted && static_cast<size_t>(i) < vals.size(); ++i)
         text += std::to_string(vals[static_cast<size_t>(i)]) + ",";
-    int count = Self::count(vals);
+    int count = empty_count(layout(), vals);
     this->log().info(text);
     this->log().info("cnt..." + std::to_string(count));
-    return count >= Self::kPassAt;
+    return count >= counted;
 }
 
+template class EmptyPuzzle<Empty_Puzzle>;
 template class EmptyPuzzle<empty1>;
 template class EmptyPuzzle<empty2>;
 
 namespace {
 
 template <class P>
-void check_reachable(const P& p, Findings& out) {
-    const puzzle_search::Result& r = P::solution();
+void check_layout(const P& p, Findings& out) {
+    EmptyData d = p.layout();
+    std::vector<std::string> faults = empty_layout_faults(d);
+    for (auto& f : faults) out.push_back({p.node(), std::move(f)});
+    if (!faults.empty()) return;
+    const puzzle_search::Result& r = cached_empty_solution(d);
     if (r.exhausted && !r.found)
         out.push_back({p.node(), std::string("no sequence of slides reaches a passing arrangement from the home one")});
 }
@@ -110,13 +203,21 @@ void check_reachable(const P& p, Findings& out) {
 template <class P>
 void add(BehaviourRegistry& reg, const char* summary) {
     using Op = void (P::*)();
-    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_reachable(p, out); })
-        .template field<int>("empty_val", &P::empty_val)
+    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_layout(p, out); })
+        .template setting<int>("empty_val", &P::empty_val)
+        .template setting<int>("counted", &P::counted)
+        .template setting<std::vector<std::vector<int>>>("ans_sets", &P::ans_sets)
+        .template setting<puzzle_search::AdjacencyTable>("links", &P::links)
         .op("move_enab_fun", static_cast<Op>(&P::move_enab_fun));
 }
 
 } // namespace
 
+void Empty_Puzzle::register_class(BehaviourRegistry& reg) {
+    add<Empty_Puzzle>(reg, "Empty-slot puzzle of a layout the scene writes: total_objects pieces, b<empty_val> the "
+                           "gap, links from slot to slot and the targets of the counted pieces in ans_arr or "
+                           "ans_sets.");
+}
 void empty1::register_class(BehaviourRegistry& reg) {
     add<empty1>(reg, "Empty-slot puzzle of 10 pieces, b10 the gap: slide the pieces until three groups of three "
                      "stand on their slot sets.");

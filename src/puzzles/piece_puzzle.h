@@ -10,6 +10,7 @@
 // its view closes. A class adds its fixed data and its test; variants
 // override the hooks below. Selection state is class-wide (one puzzle per
 // class), kept in a PieceClassState that PiecePuzzle<Self> owns per class.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,13 @@ struct PieceState : PieceClassState {
 
 class PiecePuzzleCore : public Behaviour {
 public:
+    // Whether the scene sets the layout numbers (pieces, target, clue, item);
+    // classes whose data are fixed only show them.
+    static constexpr bool kLayoutInScene = false;
+    // Most pieces of a layout written in a scene: the proof of solvability
+    // then visits at most 10! arrangements.
+    static constexpr int kMaxLayoutPieces = 10;
+
     PiecePuzzleCore() = default;
     // A copy starts without a pulse of its own.
     PiecePuzzleCore(const PiecePuzzleCore& o);
@@ -134,6 +142,8 @@ protected:
     virtual void clear_after_check();
     virtual void clear_after_reset();
 
+    // A scene's piece count held to what the game can register.
+    void clamp_pieces() { total_objects = std::clamp(total_objects, 0, kMaxLayoutPieces); }
     void select(Node* target);
     void exchange();
     void stop_pulse();
@@ -167,6 +177,11 @@ protected:
 // second puzzle of the same class.
 void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out);
 
+// Faults of a layout's neighbour table written in a scene (element k-1 lists
+// slot k's neighbours), as messages naming the setting.
+void check_layout_links(const puzzle_search::AdjacencyTable& links, int pieces, bool need_symmetric,
+                        std::vector<std::string>& out);
+
 // Informational lines of `latchkey check`, not faults: for every piece puzzle
 // of the tree with a home solution, its fewest moves (or that the search gave
 // up). An unreachable target is a fault, reported by the class's check.
@@ -186,11 +201,6 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
         .template class_field<S>("mclip2", &S::mclip2)
         .template class_field<S>("temp_pos1", &S::temp_pos1)
         .template class_field<S>("temp_pos2", &S::temp_pos2)
-        .template field<int>("seen_val", &Self::seen_val)
-        .template field<int>("saw_another_hint", &Self::saw_another_hint)
-        .template field<int>("iobj_remove", &Self::iobj_remove)
-        .template field<int>("total_objects", &Self::total_objects)
-        .template field<std::vector<int>>("ans_arr", &Self::ans_arr)
         .op("click_fun", static_cast<Op>(&Self::click_fun))
         .op("check_fun", static_cast<Op>(&Self::check_fun))
         .op("open_fun", static_cast<Op>(&Self::open_fun))
@@ -202,6 +212,18 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
                 extra(p, out);
             }
         });
+    if constexpr (Self::kLayoutInScene)
+        b.template setting<int>("seen_val", &Self::seen_val)
+            .template setting<int>("saw_another_hint", &Self::saw_another_hint)
+            .template setting<int>("iobj_remove", &Self::iobj_remove)
+            .template setting<int>("total_objects", &Self::total_objects)
+            .template setting<std::vector<int>>("ans_arr", &Self::ans_arr);
+    else
+        b.template field<int>("seen_val", &Self::seen_val)
+            .template field<int>("saw_another_hint", &Self::saw_another_hint)
+            .template field<int>("iobj_remove", &Self::iobj_remove)
+            .template field<int>("total_objects", &Self::total_objects)
+            .template field<std::vector<int>>("ans_arr", &Self::ans_arr);
     if constexpr (Self::kHasAdjacency)
         b.template class_field<S>("temp_arr", &S::temp_arr)
             .template class_field<S>("main_arr", &S::main_arr)
