@@ -301,7 +301,7 @@ void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out) {
     auto find = [&](std::string m) { out.push_back({self, std::move(m)}); };
     // A scene's count past any layout is reported by the layout's check; the
     // walk over the pieces stops there.
-    const int pieces = std::min(p.total_objects, 64);
+    const int pieces = p.total_objects <= 64 ? p.total_objects : 0;
     for (int i = 1; i <= pieces; ++i) {
         std::string name = PiecePuzzleCore::piece_name(i);
         const Node* piece = self->find_child(name);

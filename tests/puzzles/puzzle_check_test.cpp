@@ -53,6 +53,7 @@ TEST(PuzzleCheck, NotesTheFewestMovesOfEachPuzzle) {
         {"puzzles_empty",
          {"zoom_container/zoom4/puzzle" + line + "22", "zoom_container/zoom5/puzzle" + line + "78",
           "zoom_container/zoom6/puzzle" + line + "14"}},
+        {"puzzles_layout", {"zoom_container/zoom2/puzzle" + line + "4", "zoom_container/zoom4/puzzle" + line + "2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
