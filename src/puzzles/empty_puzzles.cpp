@@ -115,7 +115,8 @@ puzzle_search::Result empty_layout_solution(const EmptyData& d) {
         [&table, e](const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out) {
             empty_moves(table, e, a, out);
         },
-        [&d](const puzzle_search::Arrangement& a) { return empty_count(d, a) >= d.counted; });
+        [&d](const puzzle_search::Arrangement& a) { return empty_count(d, a) >= d.counted; },
+        PiecePuzzleCore::kLayoutSearchStates);
 }
 
 const puzzle_search::Result& cached_empty_solution(const EmptyData& d) {

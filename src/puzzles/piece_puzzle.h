@@ -93,9 +93,11 @@ public:
     // Whether the scene sets the layout numbers (pieces, target, clue, item);
     // classes whose data are fixed only show them.
     static constexpr bool kLayoutInScene = false;
-    // Most pieces of a layout written in a scene: the proof of solvability
-    // then visits at most 10! arrangements.
+    // Most pieces of a layout written in a scene.
     static constexpr int kMaxLayoutPieces = 10;
+    // Arrangements the search of a layout may visit before it gives up (a note,
+    // not a fault), so a hostile layout costs `check` some 100 MB at most.
+    static constexpr std::size_t kLayoutSearchStates = 500'000;
 
     PiecePuzzleCore() = default;
     // A copy starts without a pulse of its own.

@@ -80,7 +80,8 @@ puzzle_search::Result swap_layout_solution(const SwapData& d) {
         [&table](const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out) {
             puzzle_search::swap_moves(table, a, out);
         },
-        [&d, n](const puzzle_search::Arrangement& a) { return swap_matches(a, d.ans_arr) >= n; });
+        [&d, n](const puzzle_search::Arrangement& a) { return swap_matches(a, d.ans_arr) >= n; },
+        PiecePuzzleCore::kLayoutSearchStates);
 }
 
 const puzzle_search::Result& cached_swap_solution(const SwapData& d) {
