@@ -1,8 +1,5 @@
 #include "puzzles/empty_puzzles.h"
 
-#include <map>
-#include <tuple>
-
 #include "core/global.h"
 #include "platform/components.h"
 #include "platform/log.h"
@@ -120,18 +117,27 @@ puzzle_search::Result empty_layout_solution(const EmptyData& d) {
 }
 
 const puzzle_search::Result& cached_empty_solution(const EmptyData& d) {
-    using Key = std::tuple<int, int, int, std::vector<int>, std::vector<std::vector<int>>, puzzle_search::AdjacencyTable>;
-    static std::map<Key, puzzle_search::Result> cache;
     // Only the counted pieces' targets take part in the test.
-    const size_t used = static_cast<size_t>(std::max(d.counted, 0));
-    std::vector<int> ans = d.ans_sets.empty()
-                               ? std::vector<int>(d.ans_arr.begin(), d.ans_arr.begin() + std::min(d.ans_arr.size(), used))
-                               : std::vector<int>{};
-    Key key{d.total_objects, d.empty_val, d.counted, std::move(ans), d.ans_sets, d.main_arr};
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // Many scenes in one run (a fuzzer's) must not grow it without end.
-    if (cache.size() >= 64) cache.clear();
-    return cache.emplace(std::move(key), empty_layout_solution(d)).first->second;
+    const size_t used = std::min(d.ans_arr.size(), static_cast<size_t>(std::max(d.counted, 0)));
+    std::string key = "empty:";
+    puzzle_search::add_to_key(key, d.total_objects);
+    puzzle_search::add_to_key(key, d.empty_val);
+    puzzle_search::add_to_key(key, d.counted);
+    puzzle_search::add_to_key(key, d.ans_sets.empty() ? std::vector<int>(d.ans_arr.begin(),
+                                                                         d.ans_arr.begin() + static_cast<long>(used))
+                                                      : std::vector<int>{});
+    puzzle_search::add_to_key(key, d.ans_sets);
+    puzzle_search::add_to_key(key, d.main_arr);
+    return puzzle_search::cached(key, [&d] { return empty_layout_solution(d); });
+}
+
+void check_empty_layout(const Node* self, const EmptyData& d, Findings& out) {
+    std::vector<std::string> faults = empty_layout_faults(d);
+    for (auto& f : faults) out.push_back({self, std::move(f)});
+    if (!faults.empty()) return;
+    const puzzle_search::Result& r = cached_empty_solution(d);
+    if (r.exhausted && !r.found)
+        out.push_back({self, std::string("no sequence of slides reaches a passing arrangement from the home one")});
 }
 
 template <class Self>
@@ -191,20 +197,9 @@ template class EmptyPuzzle<empty2>;
 namespace {
 
 template <class P>
-void check_layout(const P& p, Findings& out) {
-    EmptyData d = p.layout();
-    std::vector<std::string> faults = empty_layout_faults(d);
-    for (auto& f : faults) out.push_back({p.node(), std::move(f)});
-    if (!faults.empty()) return;
-    const puzzle_search::Result& r = cached_empty_solution(d);
-    if (r.exhausted && !r.found)
-        out.push_back({p.node(), std::string("no sequence of slides reaches a passing arrangement from the home one")});
-}
-
-template <class P>
 void add(BehaviourRegistry& reg, const char* summary) {
     using Op = void (P::*)();
-    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_layout(p, out); })
+    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_empty_layout(p.node(), p.layout(), out); })
         .template setting<int>("empty_val", &P::empty_val)
         .template setting<int>("counted", &P::counted)
         .template setting<std::vector<std::vector<int>>>("ans_sets", &P::ans_sets)

@@ -39,6 +39,8 @@ std::vector<std::string> empty_layout_faults(const EmptyData& d);
 // once per distinct layout (the layout must have no faults).
 puzzle_search::Result empty_layout_solution(const EmptyData& d);
 const puzzle_search::Result& cached_empty_solution(const EmptyData& d);
+// What `latchkey check` reports about an empty-slot layout, on its puzzle node.
+void check_empty_layout(const Node* self, const EmptyData& d, Findings& out);
 
 template <class P>
 puzzle_search::Result empty_solution() {

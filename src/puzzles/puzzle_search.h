@@ -5,6 +5,7 @@
 // can be reached at all.
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace lk::puzzle_search {
@@ -40,6 +41,14 @@ void apply(Arrangement& a, const Move& m);
 // Gives up (found and exhausted both false) after `max_states` arrangements.
 Result fewest_moves(const Arrangement& start, const MovesFn& moves, const PassesFn& passes,
                     std::size_t max_states = 4'000'000);
+
+// The result of `search` for a layout that `key` spells out, searched once
+// per key; at most 64 are kept, so a reference lasts until the next call.
+const Result& cached(const std::string& key, const std::function<Result()>& search);
+// A key of numbers and lists of numbers, for `cached`.
+void add_to_key(std::string& key, int v);
+void add_to_key(std::string& key, const std::vector<int>& v);
+void add_to_key(std::string& key, const std::vector<std::vector<int>>& v);
 
 // Moves of a swap puzzle: any piece with any piece whose slot its slot lists.
 void swap_moves(const AdjacencyTable& table, const Arrangement& a, std::vector<Move>& out);

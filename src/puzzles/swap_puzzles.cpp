@@ -1,7 +1,6 @@
 #include "puzzles/swap_puzzles.h"
 
-#include <map>
-#include <tuple>
+#include <algorithm>
 
 #include "platform/registry.h"
 
@@ -85,35 +84,29 @@ puzzle_search::Result swap_layout_solution(const SwapData& d) {
 }
 
 const puzzle_search::Result& cached_swap_solution(const SwapData& d) {
-    using Key = std::tuple<int, std::vector<int>, puzzle_search::AdjacencyTable>;
-    static std::map<Key, puzzle_search::Result> cache;
     // Only the first N targets take part in the test.
-    Key key{d.total_objects,
-            std::vector<int>(d.ans_arr.begin(),
-                             d.ans_arr.begin() + std::min(d.ans_arr.size(), static_cast<size_t>(d.total_objects))),
-            d.main_arr};
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // Many scenes in one run (a fuzzer's) must not grow it without end.
-    if (cache.size() >= 64) cache.clear();
-    return cache.emplace(std::move(key), swap_layout_solution(d)).first->second;
+    const size_t used = std::min(d.ans_arr.size(), static_cast<size_t>(std::max(d.total_objects, 0)));
+    std::string key = "swap:";
+    puzzle_search::add_to_key(key, d.total_objects);
+    puzzle_search::add_to_key(key, std::vector<int>(d.ans_arr.begin(), d.ans_arr.begin() + static_cast<long>(used)));
+    puzzle_search::add_to_key(key, d.main_arr);
+    return puzzle_search::cached(key, [&d] { return swap_layout_solution(d); });
+}
+
+void check_swap_layout(const Node* self, const SwapData& d, Findings& out) {
+    std::vector<std::string> faults = swap_layout_faults(d);
+    for (auto& f : faults) out.push_back({self, std::move(f)});
+    if (!faults.empty()) return;
+    const puzzle_search::Result& r = cached_swap_solution(d);
+    if (r.exhausted && !r.found)
+        out.push_back({self, std::string("the pieces cannot reach their target slots from the home arrangement")});
 }
 
 namespace {
 
 template <class P>
-void check_layout(const P& p, Findings& out) {
-    SwapData d = p.layout();
-    std::vector<std::string> faults = swap_layout_faults(d);
-    for (auto& f : faults) out.push_back({p.node(), std::move(f)});
-    if (!faults.empty()) return;
-    const puzzle_search::Result& r = cached_swap_solution(d);
-    if (r.exhausted && !r.found)
-        out.push_back({p.node(), std::string("the pieces cannot reach their target slots from the home arrangement")});
-}
-
-template <class P>
 void add(BehaviourRegistry& reg, const char* summary) {
-    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_layout(p, out); })
+    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_swap_layout(p.node(), p.layout(), out); })
         .template setting<puzzle_search::AdjacencyTable>("links", &P::links);
 }
 

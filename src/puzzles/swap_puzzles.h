@@ -31,6 +31,8 @@ std::vector<std::string> swap_layout_faults(const SwapData& d);
 // per distinct layout (the layout must have no faults).
 puzzle_search::Result swap_layout_solution(const SwapData& d);
 const puzzle_search::Result& cached_swap_solution(const SwapData& d);
+// What `latchkey check` reports about a swap layout, on its puzzle node.
+void check_swap_layout(const Node* self, const SwapData& d, Findings& out);
 
 template <class P>
 puzzle_search::Result swap_solution() {
