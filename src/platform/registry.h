@@ -129,6 +129,18 @@ public:
         return *this;
     }
 
+    // A class-wide field of the state that `find` reaches in the store, for
+    // classes that share one part, each with a piece of its own.
+    template <class V, class Owner, class Find>
+    ClassBuilder& class_field(const char* name, V Owner::*member, Find find) {
+        c_.class_fields.push_back(
+            {name, [member, find](StateStore& st) { return Codec<V>::write(find(st).*member); },
+             [member, find](StateStore& st, const json& j, ReadContext& ctx) {
+                 return Codec<V>::read(j, find(st).*member, ctx);
+             }});
+        return *this;
+    }
+
     template <class R>
     ClassBuilder& op(const char* name, R (T::*fn)()) {
         c_.operations[name] = {name, [fn](Behaviour& b, const json&, ReadContext&) { (static_cast<T&>(b).*fn)(); }, false};
@@ -177,9 +189,15 @@ class BehaviourRegistry {
 public:
     template <class T>
     ClassBuilder<T> add() {
+        return add<T>(std::string(T::kClassName), [] { return std::make_unique<T>(); });
+    }
+    // A class whose objects `create` makes: names that share one C++ class,
+    // each making it with settings of its own (the presets of a kind).
+    template <class T>
+    ClassBuilder<T> add(std::string name, std::function<std::unique_ptr<Behaviour>()> create) {
         auto c = std::make_unique<BehaviourClass>();
-        c->name = std::string(T::kClassName);
-        c->create = [] { return std::make_unique<T>(); };
+        c->name = std::move(name);
+        c->create = std::move(create);
         BehaviourClass& ref = *c;
         classes_[c->name] = std::move(c);
         return ClassBuilder<T>(ref);
