@@ -63,14 +63,8 @@ const BehaviourRegistry& game_registry() {
         Property::register_class(r);
         count_puzzle::register_class(r);
         rot_puzzle::register_class(r);
-        Swap_Puzzle::register_class(r);
-        Swap_Puzzle1::register_class(r);
-        Swap_Puzzle2::register_class(r);
-        Swap_Puzzle3::register_class(r);
-        Swap_Puzzle4::register_class(r);
-        Empty_Puzzle::register_class(r);
-        empty1::register_class(r);
-        empty2::register_class(r);
+        Swap_Puzzle::register_class(r);  // with its presets Swap_Puzzle1 to Swap_Puzzle4
+        Empty_Puzzle::register_class(r); // with empty1 and empty2
         swap_empty::register_class(r);
         return r;
     }();

@@ -1,5 +1,7 @@
 #include "puzzles/empty_puzzles.h"
 
+#include <algorithm>
+
 #include "core/global.h"
 #include "platform/components.h"
 #include "platform/log.h"
@@ -10,29 +12,31 @@
 
 namespace lk {
 
-// Element 0 is the unused placeholder; lists past N are never consulted and
-// are left out.
-const EmptyData& Empty_Puzzle::data() {
-    static const EmptyData d{0, 0, 0, 0, {}, {{}}, 0, {}};
-    return d;
-}
-
-const EmptyData& empty1::data() {
-    // Slot sets of the three groups, "b1".."b3", "b4".."b6", "b7".."b9"; the gap is not counted.
+// Element 0 of each table is the unused placeholder; lists past N are never
+// consulted and are left out.
+const std::vector<Preset<EmptyData>>& Empty_Puzzle::presets() {
+    // empty1's slot sets of its three groups, "b1".."b3", "b4".."b6", "b7".."b9".
     static const std::vector<int> a{4, 9, 10}, b{2, 5, 6}, c{1, 3, 8};
-    static const EmptyData d{10, 10, 9, 0, {10, 4, 9, 2, 5, 6, 3, 1, 8, 0, 0, 0, 0, 0, 0, 0},
-                             {{}, {5, 8}, {10, 6, 8, 5}, {7, 8, 6}, {10, 6}, {1, 2, 9}, {4, 3, 2}, {3}, {1, 2, 3},
-                              {5, 10}, {9, 4, 2}},
-                             9, {a, a, a, b, b, b, c, c, c}};
-    return d;
-}
-
-const EmptyData& empty2::data() {
-    // Every piece counts, the gap too.
-    static const EmptyData d{7, 7, 10, 36, {6, 5, 4, 3, 1, 2, 7, 0},
-                             {{}, {2, 4, 7}, {1, 3, 7}, {2, 7, 6}, {1, 7, 5}, {7, 4, 6}, {3, 7}, {1, 2, 3, 4, 5, 6}},
-                             7};
-    return d;
+    static const std::vector<Preset<EmptyData>> all{
+        {"Empty_Puzzle",
+         "Empty-slot puzzle of a layout the scene writes: total_objects pieces, b<empty_val> the gap, links from "
+         "slot to slot and the targets of the counted pieces in ans_arr or ans_sets.",
+         {0, 0, 0, 0, {}, {{}}, 0, {}}},
+        // The gap is not counted.
+        {"empty1",
+         "Empty-slot puzzle of 10 pieces, b10 the gap: slide the pieces until three groups of three stand on "
+         "their slot sets.",
+         {10, 10, 9, 0, {10, 4, 9, 2, 5, 6, 3, 1, 8, 0, 0, 0, 0, 0, 0, 0},
+          {{}, {5, 8}, {10, 6, 8, 5}, {7, 8, 6}, {10, 6}, {1, 2, 9}, {4, 3, 2}, {3}, {1, 2, 3}, {5, 10}, {9, 4, 2}},
+          9,
+          {a, a, a, b, b, b, c, c, c}}},
+        // Every piece counts, the gap too.
+        {"empty2", "Empty-slot puzzle of 7 pieces, b7 the gap: slide every piece onto its own target slot.",
+         {7, 7, 10, 36, {6, 5, 4, 3, 1, 2, 7, 0},
+          {{}, {2, 4, 7}, {1, 3, 7}, {2, 7, 6}, {1, 7, 5}, {7, 4, 6}, {3, 7}, {1, 2, 3, 4, 5, 6}},
+          7}},
+    };
+    return all;
 }
 
 int empty_count(const EmptyData& d, const puzzle_search::Arrangement& vals) {
@@ -47,6 +51,10 @@ int empty_count(const EmptyData& d, const puzzle_search::Arrangement& vals) {
         }
     }
     return count;
+}
+
+bool empty_passes(const EmptyData& d, const puzzle_search::Arrangement& vals) {
+    return empty_count(d, vals) >= d.counted;
 }
 
 bool empty_allowed(const puzzle_search::AdjacencyTable& t, int from, int gap) {
@@ -66,7 +74,7 @@ void empty_moves(const puzzle_search::AdjacencyTable& t, int e, const puzzle_sea
 std::vector<std::string> empty_layout_faults(const EmptyData& d) {
     std::vector<std::string> out;
     const int n = d.total_objects;
-    const int most = PiecePuzzleCore::kMaxLayoutPieces;
+    const int most = kMaxLayoutPieces;
     const std::string ns = std::to_string(n);
     if (n < 2 || n > most) {
         out.push_back("total_objects " + ns + " is outside 2 to " + std::to_string(most));
@@ -112,53 +120,63 @@ puzzle_search::Result empty_layout_solution(const EmptyData& d) {
         [&table, e](const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out) {
             empty_moves(table, e, a, out);
         },
-        [&d](const puzzle_search::Arrangement& a) { return empty_count(d, a) >= d.counted; },
-        PiecePuzzleCore::kLayoutSearchStates);
+        [&d](const puzzle_search::Arrangement& a) { return empty_passes(d, a); },
+        kLayoutSearchStates);
 }
 
-const puzzle_search::Result& cached_empty_solution(const EmptyData& d) {
-    // Only the counted pieces' targets take part in the test.
-    const size_t used = std::min(d.ans_arr.size(), static_cast<size_t>(std::max(d.counted, 0)));
-    std::string key = "empty:";
-    puzzle_search::add_to_key(key, d.total_objects);
-    puzzle_search::add_to_key(key, d.empty_val);
-    puzzle_search::add_to_key(key, d.counted);
-    puzzle_search::add_to_key(key, d.ans_sets.empty() ? std::vector<int>(d.ans_arr.begin(),
-                                                                         d.ans_arr.begin() + static_cast<long>(used))
-                                                      : std::vector<int>{});
-    puzzle_search::add_to_key(key, d.ans_sets);
-    puzzle_search::add_to_key(key, d.main_arr);
-    return puzzle_search::cached(key, [&d] { return empty_layout_solution(d); });
+Empty_Puzzle::Empty_Puzzle(int preset) : LayoutPuzzle(preset) {
+    const EmptyData& d = this->preset().layout;
+    total_objects = d.total_objects;
+    seen_val = d.seen_val;
+    saw_another_hint = 0;
+    iobj_remove = d.iobj_remove;
+    ans_arr = d.ans_arr;
+    empty_val = d.empty_val;
+    counted = d.counted;
+    ans_sets = d.ans_sets;
+    if (!d.main_arr.empty()) links.assign(d.main_arr.begin() + 1, d.main_arr.end());
 }
 
-void check_empty_layout(const Node* self, const EmptyData& d, Findings& out) {
-    std::vector<std::string> faults = empty_layout_faults(d);
-    for (auto& f : faults) out.push_back({self, std::move(f)});
-    if (!faults.empty()) return;
-    const puzzle_search::Result& r = cached_empty_solution(d);
-    if (r.exhausted && !r.found)
-        out.push_back({self, std::string("no sequence of slides reaches a passing arrangement from the home one")});
+EmptyData Empty_Puzzle::layout() const {
+    puzzle_search::AdjacencyTable table{{}};
+    table.insert(table.end(), links.begin(), links.end());
+    return {total_objects, empty_val, seen_val, iobj_remove, ans_arr, std::move(table), counted, ans_sets};
 }
 
-template <class Self>
-void EmptyPuzzle<Self>::click_fun() {
-    PieceClassState& s = this->cs();
+const puzzle_search::Result* Empty_Puzzle::home_solution() const {
+    // Only the scene tools ask, so a build without them leaves the search out.
+    if constexpr (!kSceneTools) {
+        return nullptr;
+    } else {
+        EmptyData d = layout();
+        return empty_layout_faults(d).empty() ? &search_.of(d, empty_layout_solution) : nullptr;
+    }
+}
+
+void Empty_Puzzle::start() {
+    clamp_pieces();
+    cs().main_arr = layout().main_arr;
+    PiecePuzzleCore::start();
+}
+
+void Empty_Puzzle::click_fun() {
+    PieceClassState& s = cs();
     Node* target = s.current_target;
     Property* p1 = target ? target->get<Property>() : nullptr;
     if (!p1 || s.mclip1) return;
-    Global* g = this->root_global();
+    Global* g = root_global();
     s.move = false;
     if (g) g->Play_Sound("clk_snd");
     s.mclip1 = target;
     // A one-shot pulse; the previous one has finished by now and is released.
-    this->stop_pulse();
+    stop_pulse();
     Vec3 sc = target->local_scale();
-    this->scale_Sequence = tw::sequence(this->world()->tweens());
-    this->scale_Sequence->append(tw::scale(target, {sc.x * 115 / 100, sc.y * 115 / 100, sc.z}, 0.1f));
-    this->scale_Sequence->append(tw::scale(target, sc, 0.1f));
-    this->scale_Sequence->set_auto_kill(false);
+    scale_Sequence = tw::sequence(world()->tweens());
+    scale_Sequence->append(tw::scale(target, {sc.x * 115 / 100, sc.y * 115 / 100, sc.z}, 0.1f));
+    scale_Sequence->append(tw::scale(target, sc, 0.1f));
+    scale_Sequence->set_auto_kill(false);
     s.current_target = nullptr;
-    this->set_piece_order(target, p1->raised_order());
+    set_piece_order(target, p1->raised_order());
 
     Property* p2 = s.mclip2 ? s.mclip2->get<Property>() : nullptr; // the gap
     s.temp_arr = p1->val >= 0 && static_cast<size_t>(p1->val) < s.main_arr.size()
@@ -167,7 +185,7 @@ void EmptyPuzzle<Self>::click_fun() {
     bool listed = p2 && std::find(s.temp_arr.begin(), s.temp_arr.end(), p2->val) != s.temp_arr.end();
     // Without a gap piece there is nothing to slide into, whatever move_condition says.
     if (p2 && (listed || !s.move_condition)) {
-        this->trade_places(g, *p1);
+        trade_places(g, *p1);
         return;
     }
     if (g) {
@@ -175,51 +193,35 @@ void EmptyPuzzle<Self>::click_fun() {
         g->shake_effect();
     }
     s.mclip1 = nullptr;
-    this->template invoke<&PiecePuzzleCore::move_enab_fun>(kRefusedPause);
+    invoke<&PiecePuzzleCore::move_enab_fun>(kRefusedPause);
 }
 
-template <class Self>
-bool EmptyPuzzle<Self>::run_test() {
-    puzzle_search::Arrangement vals = this->piece_vals();
+bool Empty_Puzzle::run_test() {
+    puzzle_search::Arrangement vals = piece_vals();
     std::string text;
     for (int i = 0; i < counted && static_cast<size_t>(i) < vals.size(); ++i)
         text += std::to_string(vals[static_cast<size_t>(i)]) + ",";
     int count = empty_count(layout(), vals);
-    this->log().info(text);
-    this->log().info("cnt..." + std::to_string(count));
+    log().info(text);
+    log().info("cnt..." + std::to_string(count));
     return count >= counted;
 }
 
-template class EmptyPuzzle<Empty_Puzzle>;
-template class EmptyPuzzle<empty1>;
-template class EmptyPuzzle<empty2>;
-
-namespace {
-
-template <class P>
-void add(BehaviourRegistry& reg, const char* summary) {
-    using Op = void (P::*)();
-    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_empty_layout(p.node(), p.layout(), out); })
-        .template setting<int>("empty_val", &P::empty_val)
-        .template setting<int>("counted", &P::counted)
-        .template setting<std::vector<std::vector<int>>>("ans_sets", &P::ans_sets)
-        .template setting<puzzle_search::AdjacencyTable>("links", &P::links)
-        .op("move_enab_fun", static_cast<Op>(&P::move_enab_fun));
-}
-
-} // namespace
-
 void Empty_Puzzle::register_class(BehaviourRegistry& reg) {
-    add<Empty_Puzzle>(reg, "Empty-slot puzzle of a layout the scene writes: total_objects pieces, b<empty_val> the "
-                           "gap, links from slot to slot and the targets of the counted pieces in ans_arr or "
-                           "ans_sets.");
-}
-void empty1::register_class(BehaviourRegistry& reg) {
-    add<empty1>(reg, "Empty-slot puzzle of 10 pieces, b10 the gap: slide the pieces until three groups of three "
-                     "stand on their slot sets.");
-}
-void empty2::register_class(BehaviourRegistry& reg) {
-    add<empty2>(reg, "Empty-slot puzzle of 7 pieces, b7 the gap: slide every piece onto its own target slot.");
+    using Op = void (Empty_Puzzle::*)();
+    register_presets<Empty_Puzzle>(
+        reg,
+        [](const Empty_Puzzle& p, Findings& out) {
+            report_layout(p, empty_layout_faults(p.layout()),
+                          "no sequence of slides reaches a passing arrangement from the home one", out);
+        },
+        [](ClassBuilder<Empty_Puzzle>& b) {
+            b.setting("empty_val", &Empty_Puzzle::empty_val)
+                .setting("counted", &Empty_Puzzle::counted)
+                .setting("ans_sets", &Empty_Puzzle::ans_sets)
+                .setting("links", &Empty_Puzzle::links)
+                .op("move_enab_fun", static_cast<Op>(&Empty_Puzzle::move_enab_fun));
+        });
 }
 
 } // namespace lk

@@ -9,8 +9,7 @@
 // one, exchanges two pieces, runs the check frame and resets the pieces when
 // its view closes. A class adds its fixed data and its test; variants
 // override the hooks below. Selection state is class-wide (one puzzle per
-// class), kept in a PieceClassState that PiecePuzzle<Self> owns per class.
-#include <algorithm>
+// class), kept in a PieceClassState per class name in the world's state.
 #include <string>
 #include <vector>
 
@@ -93,11 +92,6 @@ public:
     // Whether the scene sets the layout numbers (pieces, target, clue, item);
     // classes whose data are fixed only show them.
     static constexpr bool kLayoutInScene = false;
-    // Most pieces of a layout written in a scene.
-    static constexpr int kMaxLayoutPieces = 10;
-    // Arrangements the search of a layout may visit before it gives up (a note,
-    // not a fault), so a hostile layout costs `check` some 100 MB at most.
-    static constexpr std::size_t kLayoutSearchStates = 500'000;
 
     PiecePuzzleCore() = default;
     // A copy starts without a pulse of its own.
@@ -130,7 +124,8 @@ public:
     PieceClassState& class_state() const { return cs(); }
     bool gives_every_piece_a_collider() const { return collider_for_every_piece(); }
     // The fewest moves from the home arrangement to a solve and one way there,
-    // for classes whose data fix it (searched once per class); none otherwise.
+    // for classes whose layout is known (searched once per layout); none
+    // otherwise, and none in a build without the scene tools.
     virtual const puzzle_search::Result* home_solution() const { return nullptr; }
 
 protected:
@@ -144,8 +139,6 @@ protected:
     virtual void clear_after_check();
     virtual void clear_after_reset();
 
-    // A scene's piece count held to what the game can register.
-    void clamp_pieces() { total_objects = std::clamp(total_objects, 0, kMaxLayoutPieces); }
     void select(Node* target);
     void exchange();
     void stop_pulse();
@@ -179,30 +172,24 @@ protected:
 // second puzzle of the same class.
 void check_piece_puzzle(const PiecePuzzleCore& p, Findings& out);
 
-// Faults of a layout's neighbour table written in a scene (element k-1 lists
-// slot k's neighbours), as messages naming the setting.
-void check_layout_links(const puzzle_search::AdjacencyTable& links, int pieces, bool need_symmetric,
-                        std::vector<std::string>& out);
-
 // Informational lines of `latchkey check`, not faults: for every piece puzzle
 // of the tree with a home solution, its fewest moves (or that the search gave
 // up). An unreachable target is a fault, reported by the class's check.
 Findings puzzle_notes(const Node& root);
 
-// Registers the shared fields and operations; the class adds what differs.
-template <class Self, class ExtraCheck = void (*)(const Self&, Findings&)>
-ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string summary,
-                                         ExtraCheck extra_check = nullptr) {
+// The shared fields and operations of a piece puzzle class under `b`; `find`
+// reaches the class's PieceClassState in a world's state.
+template <class Self, class Find, class ExtraCheck>
+ClassBuilder<Self> piece_puzzle_rows(ClassBuilder<Self> b, Find find, std::string summary, ExtraCheck extra_check) {
     using Op = void (Self::*)();
-    auto b = reg.add<Self>();
-    using S = PieceState<Self>;
+    using S = PieceClassState;
     b.summary(std::move(summary))
-        .template class_field<S>("current_target", &S::current_target)
-        .template class_field<S>("move", &S::move)
-        .template class_field<S>("mclip1", &S::mclip1)
-        .template class_field<S>("mclip2", &S::mclip2)
-        .template class_field<S>("temp_pos1", &S::temp_pos1)
-        .template class_field<S>("temp_pos2", &S::temp_pos2)
+        .class_field("current_target", &S::current_target, find)
+        .class_field("move", &S::move, find)
+        .class_field("mclip1", &S::mclip1, find)
+        .class_field("mclip2", &S::mclip2, find)
+        .class_field("temp_pos1", &S::temp_pos1, find)
+        .class_field("temp_pos2", &S::temp_pos2, find)
         .op("click_fun", static_cast<Op>(&Self::click_fun))
         .op("check_fun", static_cast<Op>(&Self::check_fun))
         .op("open_fun", static_cast<Op>(&Self::open_fun))
@@ -227,10 +214,19 @@ ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string sum
             .template field<int>("total_objects", &Self::total_objects)
             .template field<std::vector<int>>("ans_arr", &Self::ans_arr);
     if constexpr (Self::kHasAdjacency)
-        b.template class_field<S>("temp_arr", &S::temp_arr)
-            .template class_field<S>("main_arr", &S::main_arr)
-            .template class_field<S>("move_condition", &S::move_condition);
+        b.class_field("temp_arr", &S::temp_arr, find)
+            .class_field("main_arr", &S::main_arr, find)
+            .class_field("move_condition", &S::move_condition, find);
     return b;
+}
+
+// Registers the shared fields and operations; the class adds what differs.
+template <class Self, class ExtraCheck = void (*)(const Self&, Findings&)>
+ClassBuilder<Self> register_piece_puzzle(BehaviourRegistry& reg, std::string summary,
+                                         ExtraCheck extra_check = nullptr) {
+    return piece_puzzle_rows(
+        reg.add<Self>(), [](StateStore& st) -> PieceClassState& { return st.get<PieceState<Self>>(); },
+        std::move(summary), std::move(extra_check));
 }
 
 } // namespace lk

@@ -26,26 +26,6 @@ bool lists(const AdjacencyTable& t, int from, int to) {
 
 } // namespace
 
-const Result& cached(const std::string& key, const std::function<Result()>& search) {
-    static std::unordered_map<std::string, Result> cache;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // Many scenes in one run (a fuzzer's) must not grow it without end.
-    if (cache.size() >= 64) cache.clear();
-    return cache.emplace(key, search()).first->second;
-}
-
-void add_to_key(std::string& key, int v) { key += std::to_string(v) + ","; }
-void add_to_key(std::string& key, const std::vector<int>& v) {
-    key += "[";
-    for (int x : v) add_to_key(key, x);
-    key += "]";
-}
-void add_to_key(std::string& key, const std::vector<std::vector<int>>& v) {
-    key += "[";
-    for (const auto& l : v) add_to_key(key, l);
-    key += "]";
-}
-
 Arrangement home(int pieces) {
     Arrangement a;
     for (int i = 1; i <= pieces; ++i) a.push_back(i);

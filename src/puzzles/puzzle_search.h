@@ -1,11 +1,10 @@
 #pragma once
 // Breadth-first search over a piece puzzle's moves: the fewest moves from an
-// arrangement to one that passes the puzzle's test. Puzzles whose data are
-// fixed use it to prove (in tests and in `latchkey check`) that their target
+// arrangement to one that passes the puzzle's test. Puzzles whose layout is
+// known use it to prove (in tests and in `latchkey check`) that their target
 // can be reached at all.
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace lk::puzzle_search {
@@ -41,14 +40,6 @@ void apply(Arrangement& a, const Move& m);
 // Gives up (found and exhausted both false) after `max_states` arrangements.
 Result fewest_moves(const Arrangement& start, const MovesFn& moves, const PassesFn& passes,
                     std::size_t max_states = 4'000'000);
-
-// The result of `search` for a layout that `key` spells out, searched once
-// per key; at most 64 are kept, so a reference lasts until the next call.
-const Result& cached(const std::string& key, const std::function<Result()>& search);
-// A key of numbers and lists of numbers, for `cached`.
-void add_to_key(std::string& key, int v);
-void add_to_key(std::string& key, const std::vector<int>& v);
-void add_to_key(std::string& key, const std::vector<std::vector<int>>& v);
 
 // Moves of a swap puzzle: any piece with any piece whose slot its slot lists.
 void swap_moves(const AdjacencyTable& table, const Arrangement& a, std::vector<Move>& out);

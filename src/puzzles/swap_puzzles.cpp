@@ -2,37 +2,31 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
 #include "platform/registry.h"
 
 namespace lk {
 
 // Element 0 of each table stands for the unused placeholder; lists past N
 // are never consulted and are left out.
-const SwapData& Swap_Puzzle::data() {
-    static const SwapData d{0, 0, 0, 0, {}, {{}}};
-    return d;
-}
-
-const SwapData& Swap_Puzzle1::data() {
-    static const SwapData d{7, 3, 0, 3, {4, 5, 7, 2, 1, 3, 6},
-                            {{}, {2, 6, 7}, {1, 7, 4, 3}, {2, 4}, {3, 5, 2, 6, 7}, {4, 6}, {1, 5, 4, 7}, {1, 2, 4, 6}}};
-    return d;
-}
-
-const SwapData& Swap_Puzzle2::data() {
-    static const SwapData d{5, 8, 9, 35, {5, 4, 3, 2, 1, 0}, {{}, {2}, {3, 1}, {2, 4}, {3, 5}, {4}}};
-    return d;
-}
-
-const SwapData& Swap_Puzzle3::data() {
-    static const SwapData d{6, 12, 0, 4, {6, 4, 5, 3, 1, 2}, {{}, {2, 4}, {1, 3, 5}, {2, 6}, {1, 5}, {2, 4, 6}, {5, 3}}};
-    return d;
-}
-
-const SwapData& Swap_Puzzle4::data() {
-    static const SwapData d{8, 11, 12, 31, {7, 6, 4, 2, 3, 8, 5, 1, 0, 0, 0, 0, 0, 0},
-                            {{}, {2, 8}, {3, 1}, {2, 7}, {8, 5}, {4, 6}, {7, 5}, {3, 6, 8}, {1, 4, 7}}};
-    return d;
+const std::vector<Preset<SwapData>>& Swap_Puzzle::presets() {
+    static const std::vector<Preset<SwapData>> all{
+        {"Swap_Puzzle",
+         "Swap puzzle of a layout the scene writes: total_objects pieces, links between slots and each piece's "
+         "target slot in ans_arr.",
+         {0, 0, 0, 0, {}, {{}}}},
+        {"Swap_Puzzle1", "Swap puzzle of 7 pieces: neighbours trade places until each sits in its target slot.",
+         {7, 3, 0, 3, {4, 5, 7, 2, 1, 3, 6},
+          {{}, {2, 6, 7}, {1, 7, 4, 3}, {2, 4}, {3, 5, 2, 6, 7}, {4, 6}, {1, 5, 4, 7}, {1, 2, 4, 6}}}},
+        {"Swap_Puzzle2", "Swap puzzle of 5 pieces on a line: reverse them.",
+         {5, 8, 9, 35, {5, 4, 3, 2, 1, 0}, {{}, {2}, {3, 1}, {2, 4}, {3, 5}, {4}}}},
+        {"Swap_Puzzle3", "Swap puzzle of 6 pieces in two rows of three.",
+         {6, 12, 0, 4, {6, 4, 5, 3, 1, 2}, {{}, {2, 4}, {1, 3, 5}, {2, 6}, {1, 5}, {2, 4, 6}, {5, 3}}}},
+        {"Swap_Puzzle4", "Swap puzzle of 8 pieces on a ring with one cross link.",
+         {8, 11, 12, 31, {7, 6, 4, 2, 3, 8, 5, 1, 0, 0, 0, 0, 0, 0},
+          {{}, {2, 8}, {3, 1}, {2, 7}, {8, 5}, {4, 6}, {7, 5}, {3, 6, 8}, {1, 4, 7}}}},
+    };
+    return all;
 }
 
 int swap_matches(const puzzle_search::Arrangement& vals, const std::vector<int>& ans) {
@@ -42,10 +36,14 @@ int swap_matches(const puzzle_search::Arrangement& vals, const std::vector<int>&
     return count;
 }
 
+bool swap_passes(const SwapData& d, const puzzle_search::Arrangement& vals) {
+    return swap_matches(vals, d.ans_arr) >= d.total_objects;
+}
+
 std::vector<std::string> swap_layout_faults(const SwapData& d) {
     std::vector<std::string> out;
     const int n = d.total_objects;
-    const int most = PiecePuzzleCore::kMaxLayoutPieces;
+    const int most = kMaxLayoutPieces;
     if (n < 2 || n > most) {
         out.push_back("total_objects " + std::to_string(n) + " is outside 2 to " + std::to_string(most));
         return out;
@@ -73,60 +71,65 @@ std::vector<std::string> swap_layout_faults(const SwapData& d) {
 
 puzzle_search::Result swap_layout_solution(const SwapData& d) {
     const auto& table = d.main_arr;
-    const int n = d.total_objects;
     return puzzle_search::fewest_moves(
-        puzzle_search::home(n),
+        puzzle_search::home(d.total_objects),
         [&table](const puzzle_search::Arrangement& a, std::vector<puzzle_search::Move>& out) {
             puzzle_search::swap_moves(table, a, out);
         },
-        [&d, n](const puzzle_search::Arrangement& a) { return swap_matches(a, d.ans_arr) >= n; },
-        PiecePuzzleCore::kLayoutSearchStates);
+        [&d](const puzzle_search::Arrangement& a) { return swap_passes(d, a); },
+        kLayoutSearchStates);
 }
 
-const puzzle_search::Result& cached_swap_solution(const SwapData& d) {
-    // Only the first N targets take part in the test.
-    const size_t used = std::min(d.ans_arr.size(), static_cast<size_t>(std::max(d.total_objects, 0)));
-    std::string key = "swap:";
-    puzzle_search::add_to_key(key, d.total_objects);
-    puzzle_search::add_to_key(key, std::vector<int>(d.ans_arr.begin(), d.ans_arr.begin() + static_cast<long>(used)));
-    puzzle_search::add_to_key(key, d.main_arr);
-    return puzzle_search::cached(key, [&d] { return swap_layout_solution(d); });
+Swap_Puzzle::Swap_Puzzle(int preset) : LayoutPuzzle(preset) {
+    const SwapData& d = this->preset().layout;
+    total_objects = d.total_objects;
+    seen_val = d.seen_val;
+    saw_another_hint = d.saw_another_hint;
+    iobj_remove = d.iobj_remove;
+    ans_arr = d.ans_arr;
+    if (!d.main_arr.empty()) links.assign(d.main_arr.begin() + 1, d.main_arr.end());
 }
 
-void check_swap_layout(const Node* self, const SwapData& d, Findings& out) {
-    std::vector<std::string> faults = swap_layout_faults(d);
-    for (auto& f : faults) out.push_back({self, std::move(f)});
-    if (!faults.empty()) return;
-    const puzzle_search::Result& r = cached_swap_solution(d);
-    if (r.exhausted && !r.found)
-        out.push_back({self, std::string("the pieces cannot reach their target slots from the home arrangement")});
+SwapData Swap_Puzzle::layout() const {
+    puzzle_search::AdjacencyTable table{{}};
+    table.insert(table.end(), links.begin(), links.end());
+    return {total_objects, seen_val, saw_another_hint, iobj_remove, ans_arr, std::move(table)};
 }
 
-namespace {
-
-template <class P>
-void add(BehaviourRegistry& reg, const char* summary) {
-    register_piece_puzzle<P>(reg, summary, [](const P& p, Findings& out) { check_swap_layout(p.node(), p.layout(), out); })
-        .template setting<puzzle_search::AdjacencyTable>("links", &P::links);
+const puzzle_search::Result* Swap_Puzzle::home_solution() const {
+    // Only the scene tools ask, so a build without them leaves the search out.
+    if constexpr (!kSceneTools) {
+        return nullptr;
+    } else {
+        SwapData d = layout();
+        return swap_layout_faults(d).empty() ? &search_.of(d, swap_layout_solution) : nullptr;
+    }
 }
 
-} // namespace
+void Swap_Puzzle::start() {
+    clamp_pieces();
+    cs().main_arr = layout().main_arr;
+    PiecePuzzleCore::start();
+}
+
+bool Swap_Puzzle::run_test() {
+    puzzle_search::Arrangement vals = piece_vals();
+    std::string text;
+    for (int v : vals) text += std::to_string(v) + ",";
+    int count = swap_matches(vals, ans_arr);
+    log().info(text);
+    log().info("cnt..." + std::to_string(count));
+    return count >= total_objects;
+}
 
 void Swap_Puzzle::register_class(BehaviourRegistry& reg) {
-    add<Swap_Puzzle>(reg, "Swap puzzle of a layout the scene writes: total_objects pieces, links between slots "
-                          "and each piece's target slot in ans_arr.");
-}
-void Swap_Puzzle1::register_class(BehaviourRegistry& reg) {
-    add<Swap_Puzzle1>(reg, "Swap puzzle of 7 pieces: neighbours trade places until each sits in its target slot.");
-}
-void Swap_Puzzle2::register_class(BehaviourRegistry& reg) {
-    add<Swap_Puzzle2>(reg, "Swap puzzle of 5 pieces on a line: reverse them.");
-}
-void Swap_Puzzle3::register_class(BehaviourRegistry& reg) {
-    add<Swap_Puzzle3>(reg, "Swap puzzle of 6 pieces in two rows of three.");
-}
-void Swap_Puzzle4::register_class(BehaviourRegistry& reg) {
-    add<Swap_Puzzle4>(reg, "Swap puzzle of 8 pieces on a ring with one cross link.");
+    register_presets<Swap_Puzzle>(
+        reg,
+        [](const Swap_Puzzle& p, Findings& out) {
+            report_layout(p, swap_layout_faults(p.layout()),
+                          "the pieces cannot reach their target slots from the home arrangement", out);
+        },
+        [](ClassBuilder<Swap_Puzzle>& b) { b.setting("links", &Swap_Puzzle::links); });
 }
 
 } // namespace lk

@@ -1,5 +1,5 @@
-// The empty-slot puzzles empty1 and empty2: solvability from home with each
-// class's own table and test, then real presses on the headless back end.
+// The empty-slot presets empty1 and empty2: solvability from home with each
+// preset's own table and test, then real presses on the headless back end.
 #include <algorithm>
 #include <climits>
 
@@ -30,34 +30,46 @@ protected:
         for (int i = 1; i <= n; ++i) out.push_back(val(zoom, i));
         return out;
     }
+    // The class-wide state of the puzzle in zoom<n>, as its class name keeps it.
+    PieceClassState& class_state(int zoom) {
+        return node("zoom_container/zoom" + std::to_string(zoom) + "/puzzle")->get<PiecePuzzleCore>()->class_state();
+    }
 };
 
-template <class P>
-void expect_solution(int fewest) {
-    SCOPED_TRACE(P::kClassName);
-    const EmptyData& d = P::data();
+const EmptyData& preset(std::string_view name) {
+    const auto* p = Empty_Puzzle::find_preset(name);
+    EXPECT_NE(p, nullptr) << name;
+    return p ? p->layout : Empty_Puzzle::presets()[0].layout;
+}
+const EmptyData& e1 = preset("empty1");
+const EmptyData& e2 = preset("empty2");
+
+void expect_solution(const EmptyData& d, int fewest) {
     Arrangement a = home(d.total_objects);
-    EXPECT_FALSE(P::passes(a));
-    Result r = empty_solution<P>();
+    EXPECT_FALSE(empty_passes(d, a));
+    Result r = empty_layout_solution(d);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.moves, fewest);
     ASSERT_EQ(static_cast<int>(r.path.size()), fewest);
     for (const Move& m : r.path) {
         // Every step is one press: a piece that slides into the gap.
         EXPECT_EQ(m.second, d.empty_val);
-        EXPECT_TRUE(P::allowed(a[static_cast<size_t>(m.first - 1)], a[static_cast<size_t>(d.empty_val - 1)]));
+        EXPECT_TRUE(empty_allowed(d.main_arr, a[static_cast<size_t>(m.first - 1)],
+                                  a[static_cast<size_t>(d.empty_val - 1)]));
         apply(a, m);
     }
-    EXPECT_TRUE(P::passes(a));
+    EXPECT_TRUE(empty_passes(d, a));
 }
 
 TEST(EmptySolvability, FewestSlidesFromHome) {
-    expect_solution<empty1>(22);
-    expect_solution<empty2>(14);
-    EXPECT_TRUE(symmetric(empty1::adjacency(), 10));
-    EXPECT_FALSE(symmetric(empty2::adjacency(), 7)); // 5 lists 6, 6 does not list 5
-    EXPECT_TRUE(empty2::allowed(5, 6));
-    EXPECT_FALSE(empty2::allowed(6, 5));
+    expect_solution(e1, 22);
+    expect_solution(e2, 14);
+    EXPECT_TRUE(symmetric(e1.main_arr, 10));
+    EXPECT_FALSE(symmetric(e2.main_arr, 7)); // 5 lists 6, 6 does not list 5
+    EXPECT_TRUE(empty_allowed(e2.main_arr, 5, 6));
+    EXPECT_FALSE(empty_allowed(e2.main_arr, 6, 5));
+    EXPECT_TRUE(empty_layout_faults(e1).empty());
+    EXPECT_TRUE(empty_layout_faults(e2).empty());
 }
 
 TEST(EmptySolvability, Tests) {
@@ -71,10 +83,10 @@ TEST(EmptySolvability, Tests) {
         {{9, 10, 4, 6, 2, 5, 8, 1, 3, 7}, 9},  {{4, 9, 10, 2, 5, 6, 1, 3, 7, 8}, 8},
         {{10, 4, 9, 2, 5, 6, 3, 1, 8, 7}, 9},
     };
-    for (const Case& c : cases) EXPECT_EQ(empty1::count(c.vals), c.count1);
-    EXPECT_EQ(empty2::count({6, 5, 4, 3, 1, 2, 7}), 7);
-    EXPECT_EQ(empty2::count({6, 5, 4, 3, 1, 7, 2}), 5); // the gap must end in slot 7
-    EXPECT_FALSE(empty2::passes({6, 5, 4, 3, 1, 7, 2}));
+    for (const Case& c : cases) EXPECT_EQ(empty_count(e1, c.vals), c.count1);
+    EXPECT_EQ(empty_count(e2, {6, 5, 4, 3, 1, 2, 7}), 7);
+    EXPECT_EQ(empty_count(e2, {6, 5, 4, 3, 1, 7, 2}), 5); // the gap must end in slot 7
+    EXPECT_FALSE(empty_passes(e2, {6, 5, 4, 3, 1, 7, 2}));
 }
 
 TEST_F(EmptyScene, OnePressSlidesIntoTheGap) {
@@ -98,8 +110,8 @@ TEST_F(EmptyScene, OnePressSlidesIntoTheGap) {
         expect local zoom_container/zoom4/puzzle/b10 position 120 -20 0
         expect local zoom_container/zoom4/puzzle/b9 scale 1 1 1
     )");
-    EXPECT_EQ(part<PieceState<empty1>>().mclip1, nullptr);
-    EXPECT_EQ(part<PieceState<empty1>>().mclip2, node(piece(4, 10))); // the gap stays
+    EXPECT_EQ(class_state(4).mclip1, nullptr);
+    EXPECT_EQ(class_state(4).mclip2, node(piece(4, 10))); // the gap stays
     EXPECT_EQ(val(4, 5), 5); // the press during the slide was ignored
     EXPECT_FALSE(logged("hint_false"));
 
@@ -129,7 +141,7 @@ TEST_F(EmptyScene, WrongPressShakesAndPauses) {
     )");
     EXPECT_EQ(game->platform().app().vibrations(), shakes + 2);
     EXPECT_EQ(vals(4, 10), home(10)); // b9 came within the pause and was ignored
-    EXPECT_EQ(part<PieceState<empty1>>().mclip1, nullptr);
+    EXPECT_EQ(class_state(4).mclip1, nullptr);
     script("wait 0.5");
     script("click zoom_container/zoom4/plate\nexpect state empty1.move true");
 }
@@ -145,14 +157,14 @@ TEST_F(EmptyScene, OneWayStepOfEmpty2) {
     EXPECT_EQ(vals(6, 7), (std::vector<int>{1, 2, 3, 4, 6, 7, 5}));
     close();
     EXPECT_EQ(vals(6, 7), home(7));
-    EXPECT_EQ(part<PieceState<empty2>>().mclip2, node(piece(6, 7)));
+    EXPECT_EQ(class_state(6).mclip2, node(piece(6, 7)));
     script("expect local zoom_container/zoom6/puzzle/b7 position 60 -20 0");
 }
 
 TEST_F(EmptyScene, PassingWithoutTheClueWaitsForIt) {
     play();
     open(4);
-    for (const Move& m : empty_solution<empty1>().path) slide(4, m.first);
+    for (const Move& m : empty_layout_solution(e1).path) slide(4, m.first);
     script(R"(
         expect log "cnt...9"
         expect log "hint_false"
@@ -170,7 +182,7 @@ TEST_F(EmptyScene, SolvingAlongTheShortestPaths) {
         std::vector<Move> path;
         int item;
     };
-    const Case cases[] = {{4, 10, 9, empty_solution<empty1>().path, 0}, {6, 7, 7, empty_solution<empty2>().path, 36}};
+    const Case cases[] = {{4, 10, 9, empty_layout_solution(e1).path, 0}, {6, 7, 7, empty_layout_solution(e2).path, 36}};
     for (const Case& c : cases) {
         const std::string z = std::to_string(c.zoom);
         SCOPED_TRACE("zoom" + z);
@@ -193,8 +205,8 @@ TEST_F(EmptyScene, SolvingAlongTheShortestPaths) {
                "\nexpect active Bg1/zoom" + z + "/object\nexpect state zoom false\nexpect state mouse_enabled true");
         EXPECT_EQ(vals(c.zoom, c.n), home(c.n));
     }
-    EXPECT_FALSE(part<PieceState<empty1>>().move);
-    EXPECT_FALSE(part<PieceState<empty2>>().move);
+    EXPECT_FALSE(class_state(4).move);
+    EXPECT_FALSE(class_state(6).move);
     EXPECT_EQ(gs().inv_arr.index_of(36), -1);
 }
 

@@ -1,4 +1,4 @@
-// Solvability of the swap puzzles: a breadth-first search over each class's
+// Solvability of the swap presets: a breadth-first search over each preset's
 // own neighbour table and test, from the home arrangement.
 #include <gtest/gtest.h>
 
@@ -14,32 +14,34 @@ using namespace puzzle_search;
 
 // Each move the search returns must be one the game accepts: the second
 // piece's slot is listed by the first piece's slot.
-template <class P>
-void expect_solution(int fewest) {
-    SCOPED_TRACE(P::kClassName);
-    const SwapData& d = P::data();
-    EXPECT_TRUE(symmetric(P::adjacency(), d.total_objects));
-    EXPECT_FALSE(P::passes(home(d.total_objects)));
-    Result r = swap_solution<P>();
+void expect_solution(std::string_view name, int fewest) {
+    SCOPED_TRACE(name);
+    const auto* preset = Swap_Puzzle::find_preset(name);
+    ASSERT_NE(preset, nullptr);
+    const SwapData& d = preset->layout;
+    EXPECT_TRUE(swap_layout_faults(d).empty());
+    EXPECT_TRUE(symmetric(d.main_arr, d.total_objects));
+    EXPECT_FALSE(swap_passes(d, home(d.total_objects)));
+    Result r = swap_layout_solution(d);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.moves, fewest);
     ASSERT_EQ(static_cast<int>(r.path.size()), fewest);
     Arrangement a = home(d.total_objects);
     for (const Move& m : r.path) {
         int from = a[static_cast<size_t>(m.first - 1)], to = a[static_cast<size_t>(m.second - 1)];
-        const auto& list = P::adjacency()[static_cast<size_t>(from)];
+        const auto& list = d.main_arr[static_cast<size_t>(from)];
         EXPECT_NE(std::find(list.begin(), list.end(), to), list.end()) << from << " -> " << to;
         apply(a, m);
     }
-    EXPECT_TRUE(P::passes(a));
-    EXPECT_EQ(P::matches(a), d.total_objects);
+    EXPECT_TRUE(swap_passes(d, a));
+    EXPECT_EQ(swap_matches(a, d.ans_arr), d.total_objects);
 }
 
 TEST(SwapSolvability, FewestMovesFromHome) {
-    expect_solution<Swap_Puzzle1>(7);
-    expect_solution<Swap_Puzzle2>(10);
-    expect_solution<Swap_Puzzle3>(7);
-    expect_solution<Swap_Puzzle4>(11);
+    expect_solution("Swap_Puzzle1", 7);
+    expect_solution("Swap_Puzzle2", 10);
+    expect_solution("Swap_Puzzle3", 7);
+    expect_solution("Swap_Puzzle4", 11);
 }
 
 TEST(SwapSolvability, AnUnreachableTargetIsReportedAsSuch) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "puzzles/piece_puzzle.h"
 #include "puzzles/puzzle_search.h"
 #include "puzzles/property.h"
+#include "puzzles/swap_puzzles.h"
 #include "scene_fixture.h"
 
 namespace lk::test {
@@ -34,6 +36,17 @@ protected:
         for (int i = 1; i <= n; ++i) out.push_back(val(zoom, i));
         return out;
     }
+    // The class-wide state of the puzzle in zoom<n>, as its class name keeps it.
+    PieceClassState& class_state(int zoom) {
+        return node("zoom_container/zoom" + std::to_string(zoom) + "/puzzle")->get<PiecePuzzleCore>()->class_state();
+    }
 };
+
+// The layout of a swap preset, by its class name.
+inline const SwapData& swap_preset(std::string_view name) {
+    const auto* p = Swap_Puzzle::find_preset(name);
+    EXPECT_NE(p, nullptr) << name;
+    return p ? p->layout : Swap_Puzzle::presets()[0].layout;
+}
 
 } // namespace lk::test

@@ -2,14 +2,13 @@
 #include <climits>
 
 #include "backends/headless/headless_app.h"
+#include "engine/runtime_context.h"
 #include "platform/components.h"
 #include "puzzles/puzzles_fixture.h"
 #include "puzzles/swap_puzzles.h"
 
 namespace lk::test {
 namespace {
-
-using S1 = Swap_Puzzle1;
 
 TEST_F(PuzzleScene, SelectionPulseThenExchange) {
     play();
@@ -27,7 +26,7 @@ TEST_F(PuzzleScene, SelectionPulseThenExchange) {
     EXPECT_NEAR(scale_x(3, 1), 1.0f, 0.02f);
     // A press on the selected piece changes nothing; the pulse goes on.
     script("click zoom_container/zoom3/puzzle/b1\nwait 0.4");
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 1)));
+    EXPECT_EQ(class_state(3).mclip1, node(piece(3, 1)));
     EXPECT_GT(scale_x(3, 1), 1.05f);
 
     script(R"(
@@ -49,7 +48,7 @@ TEST_F(PuzzleScene, SelectionPulseThenExchange) {
         expect state Swap_Puzzle1.move true
     )");
     // The press on b3 during the exchange was ignored.
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
+    EXPECT_EQ(class_state(3).mclip1, nullptr);
     EXPECT_FALSE(logged("hint_false"));
 }
 
@@ -68,18 +67,49 @@ TEST_F(PuzzleScene, WrongMoveShakesAndDropsTheSelection) {
     )");
     EXPECT_EQ(game->platform().app().vibrations(), shakes + 1);
     EXPECT_NE(node(".")->local_position().x, 0.0f); // the screen shakes
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
+    EXPECT_EQ(class_state(3).mclip1, nullptr);
     EXPECT_EQ(vals(3, 7), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     script("click zoom_container/zoom3/puzzle/b2\nexpect sound clk_snd");
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 2)));
+    EXPECT_EQ(class_state(3).mclip1, node(piece(3, 2)));
+}
+
+// The presets share one C++ class but not their class-wide fields: each
+// class name reads and sets its own, as scripts see them.
+TEST_F(PuzzleScene, EachPresetNameKeepsItsOwnClassWideFields) {
+    play();
+    open(3);
+    script("click zoom_container/zoom3/puzzle/b1");
+    auto field = [&](const char* cls, const char* name) -> const ClassFieldInfo& {
+        const BehaviourClass* c = game_registry().find(cls);
+        EXPECT_NE(c, nullptr) << cls;
+        static const ClassFieldInfo none{};
+        const ClassFieldInfo* f = c ? c->class_field(name) : nullptr;
+        EXPECT_NE(f, nullptr) << cls << "." << name;
+        return f ? *f : none;
+    };
+    StateStore& st = game->world().state();
+    EXPECT_EQ(field("Swap_Puzzle1", "mclip1").get(st), json(piece(3, 1)));
+    EXPECT_EQ(field("Swap_Puzzle2", "mclip1").get(st), json(nullptr));
+    EXPECT_EQ(field("Swap_Puzzle", "mclip1").get(st), json(nullptr));
+    EXPECT_NE(&class_state(3), &class_state(8));
+    // Each name's table is its own layout's, the kind's own is empty.
+    EXPECT_EQ(field("Swap_Puzzle2", "main_arr").get(st), json(swap_preset("Swap_Puzzle2").main_arr));
+    EXPECT_EQ(field("Swap_Puzzle4", "main_arr").get(st), json(swap_preset("Swap_Puzzle4").main_arr));
+    EXPECT_EQ(field("Swap_Puzzle", "main_arr").get(st), json::parse("[[]]"));
+
+    RuntimeContext ctx(game->world());
+    EXPECT_TRUE(field("Swap_Puzzle2", "move").set(st, false, ctx));
+    EXPECT_FALSE(class_state(8).move);
+    EXPECT_TRUE(class_state(3).move);
+    script("expect state Swap_Puzzle2.move false\nexpect state Swap_Puzzle1.move true");
 }
 
 TEST_F(PuzzleScene, PressesOffThePiecesAreIgnored) {
     play();
     open(3);
     script("click zoom_container/zoom3/plate\nwait 0.1");
-    EXPECT_EQ(part<PieceState<S1>>().current_target, node("zoom_container/zoom3/plate"));
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
+    EXPECT_EQ(class_state(3).current_target, node("zoom_container/zoom3/plate"));
+    EXPECT_EQ(class_state(3).mclip1, nullptr);
     EXPECT_FALSE(node(piece(3, 1))->get<BoxCollider>() == nullptr); // registration gave it one
 }
 
@@ -112,7 +142,7 @@ TEST_F(PuzzleScene, ClosingTheViewPutsThePiecesHome) {
     script("click zoom_container/zoom3/puzzle/b4\nwait 0.3");
     close();
     EXPECT_EQ(vals(3, 7), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, nullptr);
+    EXPECT_EQ(class_state(3).mclip1, nullptr);
     script(R"(
         expect local zoom_container/zoom3/puzzle/b1 position -180 100 0
         expect local zoom_container/zoom3/puzzle/b2 position -60 100 0
@@ -163,7 +193,7 @@ TEST_F(PuzzleScene, AnInnerViewKeepsTheArrangement) {
     close(); // closes the inner view only
     script("expect active zoom_container/zoom3\nexpect state inner_open false");
     EXPECT_EQ(vals(3, 7), (std::vector<int>{2, 1, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(part<PieceState<S1>>().mclip1, node(piece(3, 3)));
+    EXPECT_EQ(class_state(3).mclip1, node(piece(3, 3)));
     float s0 = node(piece(3, 3))->local_scale().x;
     script("wait 0.1");
     EXPECT_NE(node(piece(3, 3))->local_scale().x, s0); // still pulsing
@@ -182,7 +212,7 @@ TEST_F(PuzzleScene, PassingWithoutTheClueWaitsForIt) {
     script("expect log \"2,1,3,4,5,\"\nexpect log \"cnt...1\"");
     close();
     open(8);
-    play_moves(8, swap_solution<Swap_Puzzle2>().path);
+    play_moves(8, swap_layout_solution(swap_preset("Swap_Puzzle2")).path);
     script(R"(
         expect log "5,4,3,2,1,"
         expect log "cnt...5"
@@ -193,7 +223,7 @@ TEST_F(PuzzleScene, PassingWithoutTheClueWaitsForIt) {
         click zoom_container/zoom8/puzzle/b1
         expect sound clk_snd
     )");
-    EXPECT_EQ(part<PieceState<Swap_Puzzle2>>().mclip1, node(piece(8, 1)));
+    EXPECT_EQ(class_state(8).mclip1, node(piece(8, 1)));
 }
 
 // Every swap puzzle solved along its shortest path; Swap_Puzzle4 reveals the
@@ -206,10 +236,10 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
         bool set_clue;
     };
     const Case cases[] = {
-        {3, 7, 3, 0, swap_solution<Swap_Puzzle1>().path, true},
-        {8, 5, 35, 9, swap_solution<Swap_Puzzle2>().path, true},
-        {11, 8, 31, 12, swap_solution<Swap_Puzzle4>().path, true},
-        {12, 6, 4, 0, swap_solution<Swap_Puzzle3>().path, false},
+        {3, 7, 3, 0, swap_layout_solution(swap_preset("Swap_Puzzle1")).path, true},
+        {8, 5, 35, 9, swap_layout_solution(swap_preset("Swap_Puzzle2")).path, true},
+        {11, 8, 31, 12, swap_layout_solution(swap_preset("Swap_Puzzle4")).path, true},
+        {12, 6, 4, 0, swap_layout_solution(swap_preset("Swap_Puzzle3")).path, false},
     };
     for (const Case& c : cases) {
         const std::string z = std::to_string(c.zoom);
@@ -240,8 +270,8 @@ TEST_F(PuzzleScene, SolvingEachSwapPuzzle) {
         for (int i = 1; i <= c.n; ++i) home.push_back(i);
         EXPECT_EQ(vals(c.zoom, c.n), home);
     }
-    EXPECT_FALSE(part<PieceState<Swap_Puzzle1>>().move);
-    EXPECT_FALSE(part<PieceState<Swap_Puzzle3>>().move);
+    EXPECT_FALSE(class_state(3).move);
+    EXPECT_FALSE(class_state(12).move);
 }
 
 // The clue a solve reveals is in the save whether or not the player holds the
@@ -253,9 +283,9 @@ TEST_F(PuzzleScene, ARevealedClueSurvivesARestart) {
         std::vector<puzzle_search::Move> path;
     };
     const Case cases[] = {
-        {8, 9, 35, true, swap_solution<Swap_Puzzle2>().path},
-        {8, 9, 35, false, swap_solution<Swap_Puzzle2>().path},
-        {11, 12, 31, false, swap_solution<Swap_Puzzle4>().path},
+        {8, 9, 35, true, swap_layout_solution(swap_preset("Swap_Puzzle2")).path},
+        {8, 9, 35, false, swap_layout_solution(swap_preset("Swap_Puzzle2")).path},
+        {11, 12, 31, false, swap_layout_solution(swap_preset("Swap_Puzzle4")).path},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("zoom" + std::to_string(c.zoom) + (c.held ? " with its item" : " without its item"));
