@@ -61,6 +61,49 @@ TEST_F(PuzzleLayout, AnEmptySlotLayoutOfTheSceneIsPlayedToItsSolve) {
     )");
 }
 
+// The check and its note share one search of a puzzle's layout; a changed
+// layout is searched again.
+TEST_F(PuzzleLayout, TheSearchIsKeptUntilTheLayoutChanges) {
+    play();
+    auto* p = node("zoom_container/zoom2/puzzle")->get<Swap_Puzzle>();
+    ASSERT_NE(p, nullptr);
+    const puzzle_search::Result* first = p->home_solution();
+    ASSERT_TRUE(first && first->found);
+    EXPECT_EQ(p->home_solution(), first);
+    p->ans_arr = {2, 1, 3, 4}; // one exchange on the ring
+    const puzzle_search::Result* changed = p->home_solution();
+    ASSERT_TRUE(changed && changed->found);
+    EXPECT_EQ(changed->moves, 1);
+    p->ans_arr = {2, 2, 3, 4};
+    EXPECT_EQ(p->home_solution(), nullptr); // a layout with faults gets no search
+}
+
+// Every preset is a registered class name that makes the kind with the
+// preset's layout: its settings' defaults are that layout, its objects carry
+// the name.
+TEST(PuzzlePresets, EachNameMakesTheKindWithItsLayout) {
+    auto expect_presets = [](const auto& all, auto layout_of) {
+        for (const auto& preset : all) {
+            SCOPED_TRACE(preset.name);
+            const BehaviourClass* c = game_registry().find(preset.name);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->summary, preset.summary);
+            std::unique_ptr<Behaviour> b = c->create();
+            EXPECT_EQ(b->type_name(), preset.name);
+            EXPECT_EQ(layout_of(*b), preset.layout);
+            std::unique_ptr<Component> copy = b->clone();
+            EXPECT_EQ(copy->type_name(), preset.name);
+            ASSERT_NE(c->setting("total_objects"), nullptr);
+            EXPECT_EQ(c->setting("total_objects")->write(*b), json(preset.layout.total_objects));
+        }
+    };
+    expect_presets(Swap_Puzzle::presets(), [](Behaviour& b) { return static_cast<Swap_Puzzle&>(b).layout(); });
+    expect_presets(Empty_Puzzle::presets(), [](Behaviour& b) { return static_cast<Empty_Puzzle&>(b).layout(); });
+    EXPECT_EQ(Swap_Puzzle::presets().size(), 5u);
+    EXPECT_EQ(Empty_Puzzle::presets().size(), 3u);
+    EXPECT_EQ(Swap_Puzzle::find_preset("empty1"), nullptr);
+}
+
 // Faults of a layout, reported on the puzzle's node: the fixture with one
 // puzzle's settings changed.
 TEST(PuzzleLayoutCheck, ABadLayoutIsReportedOnItsNode) {
