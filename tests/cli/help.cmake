@@ -68,7 +68,7 @@ if(left)
   message(FATAL_ERROR "a help or a refused option left files: ${left}")
 endif()
 
-# Options named in the brief's examples stay listed at the top.
+# The options that take values are listed with their values' names, and the log switches too.
 foreach(o "--frames N" "--save-dir DIR" "--rooms N" "--script SCRIPT" "--screen W H" "--verbose" "--quiet")
   string(FIND "${top}" "${o}" found)
   if(found EQUAL -1)
