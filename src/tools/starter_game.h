@@ -25,6 +25,8 @@ struct StarterNumbers {
     static constexpr int key_item = 5;  // the collectible "obj5", taken by the exit "board5"
     static constexpr int lock_view = 1; // hotspot and view "zoom1"; its clue is seen_arr[1]
     static constexpr int door = 1;      // the cupboard "door1"
+    static constexpr int lock_wheels = 3; // keys "b1".."b3"
+    static constexpr int wheel_faces = 4; // faces "f0".."f3", showing 0 to 3
     static constexpr const char* lock_answer = "1,3,2,";
     // Rooms: the cupboard in the first, the lock in the second (or the only
     // one), the exit in the last.

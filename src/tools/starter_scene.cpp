@@ -150,14 +150,14 @@ N exit_door() {
     return b;
 }
 
-// The lock's view: three wheels showing 0 to 3; the answer is each wheel's face.
+// The lock's view: wheels showing 0 to 3; the answer is each wheel's face.
 N lock_view() {
     N lock("lock");
     lock.behaviour(J{{"type", "NumberLock"}, {"answer", StarterNumbers::lock_answer}});
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= StarterNumbers::lock_wheels; ++i) {
         N key("b" + num(i));
-        key.at(-120 + 120 * (i - 1), 0).picture("wheel", 120).collider();
-        for (int f = 0; f <= 3; ++f) {
+        key.at(120 * (i - 1) - 60 * (StarterNumbers::lock_wheels - 1), 0).picture("wheel", 120).collider();
+        for (int f = 0; f < StarterNumbers::wheel_faces; ++f) {
             N face("f" + num(f));
             if (f) face.hidden();
             key.child(face.text(num(f), 44, "#2B2118", 121));

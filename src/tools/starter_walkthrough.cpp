@@ -8,6 +8,16 @@ namespace {
 
 std::string num(int n) { return std::to_string(n); }
 
+// The walkthrough turns each wheel to its digit of the answer: one face a
+// digit, one digit a wheel.
+constexpr bool answer_fits_the_wheels(const char* a) {
+    int wheels = 0;
+    for (; *a; a += 2, ++wheels)
+        if (a[0] < '0' || a[0] >= '0' + StarterNumbers::wheel_faces || a[1] != ',') return false;
+    return wheels == StarterNumbers::lock_wheels;
+}
+static_assert(answer_fits_the_wheels(StarterNumbers::lock_answer));
+
 // Walks with the HUD arrows from room `from` to room `to`.
 void walk(std::string& s, int from, int to) {
     for (int n = from; n != to; n += to > from ? 1 : -1) {
