@@ -5,18 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_spec.h"
 #include "backends/headless/headless_game.h"
+#include "platform/log.h"
 
 namespace lk::cli {
 
-// Reads the options every runner takes (--as, --save-dir, --seed, --screen);
-// what is left is returned in `positional`. False with `error` on a bad option.
-bool parse_run_options(const std::vector<std::string>& args, HeadlessOptions& options,
-                       std::vector<std::string>& positional, std::string& error);
+// Reads the run options a command took (--as, --save-dir, --seed, --screen)
+// into `options`. False with `error` on a bad value.
+bool run_options(const ParsedArgs& args, HeadlessOptions& options, std::string& error);
+
+// A whole number, the whole text.
+bool to_int(const std::string& s, long long& out);
 
 // Loads and starts a scene on `game`; prints the scene's faults and returns false when it has any.
 bool load_or_report(HeadlessGame& game, const std::string& scene);
 
+// A log line as the command line prints it: "warning: ..." and "error: ...",
+// plain lines as they are.
+std::string log_text(const LogLine& line);
+
+int cmd_new(const std::vector<std::string>& args);
 int cmd_check(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);

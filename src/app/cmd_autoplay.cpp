@@ -12,15 +12,13 @@
 namespace lk::cli {
 
 int cmd_autoplay(const std::vector<std::string>& args) {
+    const CommandSpec& spec = *find_command("autoplay");
+    ParsedArgs parsed;
+    if (int rc = parse_command(spec, args, parsed, 2, 2); rc >= 0) return rc;
     HeadlessOptions options;
-    std::vector<std::string> pos;
     std::string error;
-    if (!parse_run_options(args, options, pos, error) || pos.size() != 2) {
-        std::fprintf(stderr, "%s%susage: latchkey autoplay SCENE SCRIPT [--as desktop|android|web] [--save-dir DIR] "
-                             "[--seed N] [--screen W H]\n",
-                     error.c_str(), error.empty() ? "" : "\n");
-        return 2;
-    }
+    if (!run_options(parsed, options, error)) return usage_error(spec, error);
+    const auto& pos = parsed.positional;
     std::vector<ScriptLine> lines;
     if (!load_script(pos[1], lines, error)) {
         std::fprintf(stderr, "latchkey: %s\n", error.c_str());
@@ -29,7 +27,17 @@ int cmd_autoplay(const std::vector<std::string>& args) {
     HeadlessGame game(game_registry(), options);
     if (!load_or_report(game, pos[0])) return 1;
     Autoplay play(game, std::filesystem::path(pos[1]).parent_path().string());
-    play.on_log([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    if (parsed.has("--quiet")) {
+        // Printing is left out, not matching: expectations still see every line.
+        auto print = [](const LogLine& l) {
+            if (l.level != LogLevel::Plain) std::printf("%s\n", log_text(l).c_str());
+        };
+        Log& log = game.world().log();
+        for (const LogLine& l : log.lines()) print(l);
+        log.set_sink(print);
+    } else {
+        play.on_log([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    }
     AutoplayResult r = play.run(lines);
     std::fflush(stdout);
     if (!r.ok) {
@@ -41,10 +49,8 @@ int cmd_autoplay(const std::vector<std::string>& args) {
 }
 
 int cmd_schema(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: latchkey schema\n");
-        return 2;
-    }
+    ParsedArgs parsed;
+    if (int rc = parse_command(*find_command("schema"), args, parsed, 0, 0); rc >= 0) return rc;
     std::printf("%s\n", scene_schema(game_registry()).dump(2).c_str());
     return 0;
 }

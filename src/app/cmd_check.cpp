@@ -10,12 +10,10 @@
 namespace lk::cli {
 
 int cmd_check(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: latchkey check SCENE\n");
-        return 2;
-    }
+    ParsedArgs parsed;
+    if (int rc = parse_command(*find_command("check"), args, parsed, 1, 1); rc >= 0) return rc;
     const BehaviourRegistry& reg = game_registry();
-    auto result = load_scene(args[0], reg, {}, NodeLocations::keep);
+    auto result = load_scene(parsed.positional[0], reg, {}, NodeLocations::keep);
     if (!result.ok()) {
         for (auto& e : result.errors) std::printf("%s\n", e.format().c_str());
         std::printf("%zu error%s\n", result.errors.size(), result.errors.size() == 1 ? "" : "s");

@@ -37,28 +37,16 @@ void suggest_headless() {
 } // namespace
 
 int cmd_play(const std::vector<std::string>& args) {
+    const CommandSpec& spec = *find_command("play");
+    ParsedArgs parsed;
+    if (int rc = parse_command(spec, args, parsed, 0, 1); rc >= 0) return rc;
     HeadlessOptions options;
-    std::vector<std::string> rest, pos;
     std::string error;
+    if (!run_options(parsed, options, error)) return usage_error(spec, error);
     long long frames = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--frames") {
-            rest.push_back(args[i]);
-            continue;
-        }
-        char* end = nullptr;
-        const char* v = i + 1 < args.size() ? args[++i].c_str() : "";
-        frames = std::strtoll(v, &end, 10);
-        if (!*v || *end || frames < 1) {
-            error = "--frames takes a number of frames, at least 1";
-            break;
-        }
-    }
-    if (!error.empty() || !parse_run_options(rest, options, pos, error) || pos.size() > 1) {
-        std::fprintf(stderr, "%s%susage: latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N] [--frames N]\n",
-                     error.c_str(), error.empty() ? "" : "\n");
-        return 2;
-    }
+    if (parsed.has("--frames") && (!to_int(parsed.values("--frames")[0], frames) || frames < 1))
+        return usage_error(spec, "--frames takes a number of frames, at least 1");
+    const auto& pos = parsed.positional;
     std::string scene = pos.empty() ? default_scene() : pos[0];
 #ifdef LK_HAVE_DESKTOP
     DesktopOptions desktop;
@@ -66,9 +54,13 @@ int cmd_play(const std::vector<std::string>& args) {
     desktop.save_dir = options.save_dir;
     // A player gets a fresh game each run (the title draws the score at
     // random); --seed replays one, as autoplay and shot always do.
-    bool seeded = std::find(args.begin(), args.end(), "--seed") != args.end();
-    desktop.seed = seeded ? options.seed : std::random_device{}();
+    desktop.seed = parsed.has("--seed") ? options.seed : std::random_device{}();
     desktop.frames = frames;
+    // The game's own progress lines are for the one debugging it.
+    const bool verbose = parsed.has("--verbose");
+    desktop.log = [verbose](const LogLine& l) {
+        if (verbose || l.level != LogLevel::Plain) std::fprintf(stderr, "%s\n", log_text(l).c_str());
+    };
     int rc = play_in_window(game_registry(), scene, desktop);
     if (rc == kPlayNoDisplay) {
         std::fprintf(stderr, "latchkey: there is no display to open a window on.\n");
@@ -77,6 +69,7 @@ int cmd_play(const std::vector<std::string>& args) {
     return rc;
 #else
     (void)scene;
+    (void)frames;
     std::fprintf(stderr, "latchkey: this build has no window back end.\n");
     suggest_headless();
     return 2;

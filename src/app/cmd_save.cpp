@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli_spec.h"
 #include "core/nrbf_reader.h"
 #include "core/nrbf_writer.h"
 #include "core/save_json.h"
@@ -14,9 +15,6 @@
 
 namespace lk::cli {
 namespace {
-
-constexpr const char* kUsage = "usage: latchkey save show FILE\n"
-                               "       latchkey save write FILE   (the JSON of `save show` on stdin)\n";
 
 // FileStorage takes a folder and a plain name; it keeps the temporary file
 // beside the target, so the final rename stays on one file system.
@@ -97,10 +95,13 @@ int write(const std::string& file) {
 } // namespace
 
 int cmd_save(const std::vector<std::string>& args) {
-    if (args.size() == 2 && args[0] == "show") return show(args[1]);
-    if (args.size() == 2 && args[0] == "write") return write(args[1]);
-    std::fputs(kUsage, stderr);
-    return 2;
+    const CommandSpec& spec = *find_command("save");
+    ParsedArgs parsed;
+    if (int rc = parse_command(spec, args, parsed, 2, 2); rc >= 0) return rc;
+    const auto& pos = parsed.positional;
+    if (pos[0] == "show") return show(pos[1]);
+    if (pos[0] == "write") return write(pos[1]);
+    return usage_error(spec, "the first operand is show or write, not \"" + pos[0] + "\"");
 }
 
 } // namespace lk::cli

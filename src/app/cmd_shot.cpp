@@ -19,23 +19,14 @@ constexpr int kSettleFrames = 3;
 }
 
 int cmd_shot(const std::vector<std::string>& args) {
+    const CommandSpec& spec = *find_command("shot");
+    ParsedArgs parsed;
+    if (int rc = parse_command(spec, args, parsed, 2, 2); rc >= 0) return rc;
     HeadlessOptions options;
-    std::vector<std::string> rest, pos;
-    std::string error, script;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--script") {
-            if (i + 1 >= args.size()) { error = "--script needs a file"; break; }
-            script = args[++i];
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    if (!error.empty() || !parse_run_options(rest, options, pos, error) || pos.size() != 2) {
-        std::fprintf(stderr, "%s%susage: latchkey shot SCENE [--script SCRIPT] OUT.png [--as desktop|android|web] "
-                             "[--save-dir DIR] [--seed N] [--screen W H]\n",
-                     error.c_str(), error.empty() ? "" : "\n");
-        return 2;
-    }
+    std::string error;
+    if (!run_options(parsed, options, error)) return usage_error(spec, error);
+    const std::string script = parsed.has("--script") ? parsed.values("--script")[0] : std::string();
+    const auto& pos = parsed.positional;
 #ifdef LK_HAVE_DESKTOP
     std::vector<ScriptLine> lines;
     if (!script.empty() && !load_script(script, lines, error)) {
@@ -61,6 +52,7 @@ int cmd_shot(const std::vector<std::string>& args) {
     return 0;
 #else
     (void)script;
+    (void)pos;
     std::fprintf(stderr, "latchkey: this build has no renderer (SDL2 was not found when it was built)\n");
     return 2;
 #endif

@@ -11,31 +11,24 @@
 
 namespace {
 
-const char* kUsage =
-    "latchkey " LK_VERSION " - point-and-click escape-room games\n"
-    "\n"
-    "usage:\n"
-    "  latchkey play [SCENE] [--as desktop|android|web] [--save-dir DIR] [--seed N]\n"
-    "  latchkey check SCENE\n"
-    "  latchkey autoplay SCENE SCRIPT [--as desktop|android|web] [--save-dir DIR] [--seed N] [--screen W H]\n"
-    "  latchkey shot SCENE [--script SCRIPT] OUT.png [--as desktop|android|web] [--seed N] [--screen W H]\n"
-    "  latchkey save show FILE | latchkey save write FILE < STATE.json\n"
-    "  latchkey schema\n"
-    "  latchkey --help | --version\n"
-    "\n"
-    "SCENE is a scene folder (holding scene.json) or its scene.json.\n"
-    "play      shows the scene in a window (default: the demo game); Escape is the back key\n"
-    "check     lists every fault of the scene with its location; exit 1 when any\n"
-    "autoplay  runs a script on the headless back end and prints the game's log;\n"
-    "          exit 1 naming the script line when an expectation fails\n"
-    "shot      renders a frame (after the script, if any) to a PNG image, without a window\n"
-    "save      prints a save file as JSON, or writes one from JSON\n"
-    "schema    prints the JSON Schema of the scene format\n";
-
 int run(std::vector<std::string> args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+    using namespace lk::cli;
+    if (args.empty()) {
+        std::fputs(top_help().c_str(), stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
+        std::fputs(top_help().c_str(), stdout);
+        return 0;
+    }
+    if (args[0] == "help") {
+        const CommandSpec* c = find_command(args[1]);
+        if (!c || args.size() > 2) {
+            std::fprintf(stderr, "latchkey: no help for \"%s\"; the commands are in latchkey --help\n", args[1].c_str());
+            return 2;
+        }
+        std::fputs(command_help(*c).c_str(), stdout);
+        return 0;
     }
     if (args[0] == "--version") {
         std::printf("latchkey %s\n", LK_VERSION);
@@ -43,13 +36,16 @@ int run(std::vector<std::string> args) {
     }
     std::string cmd = args[0];
     args.erase(args.begin());
-    if (cmd == "check") return lk::cli::cmd_check(args);
-    if (cmd == "autoplay") return lk::cli::cmd_autoplay(args);
-    if (cmd == "schema") return lk::cli::cmd_schema(args);
-    if (cmd == "play") return lk::cli::cmd_play(args);
-    if (cmd == "shot") return lk::cli::cmd_shot(args);
-    if (cmd == "save") return lk::cli::cmd_save(args);
-    std::fprintf(stderr, "latchkey: unknown command \"%s\"\n\n%s", cmd.c_str(), kUsage);
+    if (cmd == "new") return cmd_new(args);
+    if (cmd == "check") return cmd_check(args);
+    if (cmd == "autoplay") return cmd_autoplay(args);
+    if (cmd == "schema") return cmd_schema(args);
+    if (cmd == "play") return cmd_play(args);
+    if (cmd == "shot") return cmd_shot(args);
+    if (cmd == "save") return cmd_save(args);
+    if (!cmd.empty() && cmd[0] == '-') std::fprintf(stderr, "latchkey: unknown option %s\n", cmd.c_str());
+    else std::fprintf(stderr, "latchkey: unknown command \"%s\"\n", cmd.c_str());
+    std::fputs("Try 'latchkey --help' for the commands and their options.\n", stderr);
     return 2;
 }
 

@@ -5,12 +5,27 @@
 #include <cstdio>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace lk {
 
 namespace {
 constexpr int kChannels = 32;
+
+// ALSA prints a page of its own errors to stderr when there is no sound
+// card; the one line below says it all. SDL loads the same library, so its
+// error printer is replaced here, before SDL opens the device. The library
+// stays loaded: the printer must outlive every call into it.
+void quiet_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_errors() {
+    using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetPrinter = int (*)(Printer);
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<SetPrinter>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quiet_alsa_error);
 }
+} // namespace
 
 // Opening the device takes a good part of a second on some machines (a sound
 // server that does not answer, a list of drivers to try), so it opens on a
@@ -19,13 +34,15 @@ constexpr int kChannels = 32;
 DesktopAudio::DesktopAudio() : opener_([this] { open_device(); }) {}
 
 void DesktopAudio::open_device() {
-    // A machine without a sound device still plays the game, silently.
+    // A machine without a sound device still plays the game, silently: one
+    // line says so, with the reason.
+    silence_alsa_errors();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "latchkey: no audio device (%s); playing silently\n", SDL_GetError());
+        std::fprintf(stderr, "latchkey: no sound device, so the game plays silently (%s)\n", SDL_GetError());
         return;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "latchkey: cannot open audio (%s); playing silently\n", Mix_GetError());
+        std::fprintf(stderr, "latchkey: no sound device, so the game plays silently (%s)\n", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }

@@ -221,6 +221,7 @@ bool Player::start(bool first) {
     renderer_->set_external([s = session_.get()](const Texture* t) { return s->screenshot.target_of(t); });
     update_area();
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
+    if (options_.log) session_->world->log().set_sink(options_.log);
     session_->world->random().set_seed(options_.seed);
     start_scene(*session_->world, std::move(*result.scene), registry_);
     if (options_.kind == PlatformKind::Android)

@@ -2,8 +2,10 @@
 // The window back end: one SDL window showing a scene, fed with real input,
 // stepped in fixed 1/60 s frames, reloaded when its scene.json changes.
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/services/platform_kind.h"
 
 namespace lk {
@@ -15,6 +17,7 @@ struct DesktopOptions {
     std::string save_dir;  // "" is the game's data folder
     std::uint64_t seed = 1;
     long long frames = 0;  // > 0: quit after this many presented frames (start-up profiling)
+    std::function<void(const LogLine&)> log; // each line of the game's log as it is written
 };
 
 // Exit codes of play_in_window.

@@ -1,0 +1,170 @@
+#include "app/cli_spec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace lk::cli {
+
+namespace {
+
+const OptionSpec kAs{"--as", "desktop|android|web", "the platform kind to run as (default desktop)"};
+const OptionSpec kSaveDir{"--save-dir", "DIR", "the save folder (default: a fresh one, removed afterwards)"};
+const OptionSpec kSeed{"--seed", "N", "seeds the random source (default 1)"};
+const OptionSpec kScreen{"--screen", "W H", "the screen size in pixels (default 800 480)"};
+
+constexpr const char* kSceneNote = "SCENE is a scene folder (holding scene.json) or its scene.json.";
+
+} // namespace
+
+const std::vector<CommandSpec>& command_specs() {
+    static const std::vector<CommandSpec> specs{
+        {"new", "DIR", "writes a small complete game to start from into a new or empty folder",
+         "The game has a title screen, rooms with arrows between them, a cupboard\n"
+         "that shows the code of a number lock, the key behind the lock, the exit it\n"
+         "opens, the end pages, placeholder pictures and sounds, and walkthrough.txt.\n"
+         "Then: latchkey check DIR; latchkey play DIR;\n"
+         "      latchkey autoplay DIR DIR/walkthrough.txt",
+         {{"--rooms", "N", "the number of rooms, 1 to 9 (default 2)"}}},
+        {"play", "[SCENE]", "shows the scene in a window (default: the demo game); Escape is the back key",
+         "Prints the game's warnings and errors; --verbose prints every line of its log.\n"
+         "Without a display it says how to run the scene without one.",
+         {kAs, {"--save-dir", "DIR", "the save folder (default: the game's data folder)"},
+          {"--seed", "N", "seeds the random source (default: a new seed each run)"},
+          {"--frames", "N", "quits after N frames"},
+          {"--verbose", nullptr, "prints every log line of the game, not only warnings and errors"}}},
+        {"check", "SCENE", "lists every fault of the scene with its location; exit 1 when any", kSceneNote, {}},
+        {"autoplay", "SCENE SCRIPT", "runs a script on the headless back end; exit 1 naming the line that failed",
+         "Prints the game's log as it goes (--quiet: only warnings and errors).\n"
+         "The script language is in docs/autoplay.md.",
+         {kAs, kSaveDir, kSeed, kScreen, {"--quiet", nullptr, "prints only the log's warnings and errors"}}},
+        {"shot", "SCENE OUT.png", "renders a frame (after the script, if any) to a PNG image, without a window",
+         kSceneNote, {{"--script", "SCRIPT", "an autoplay script to run first"}, kAs, kSaveDir, kSeed, kScreen}},
+        {"save", "show FILE | save write FILE", "prints a save file as JSON, or writes one from JSON",
+         "write reads the JSON that show prints from standard input.", {}},
+        {"schema", "", "prints the JSON Schema of the scene format", "", {}},
+    };
+    return specs;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+    for (const auto& c : command_specs())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+int value_count(const OptionSpec& o) {
+    if (!o.values) return 0;
+    std::string_view v = o.values;
+    return 1 + static_cast<int>(std::count(v.begin(), v.end(), ' '));
+}
+
+namespace {
+
+std::string synopsis(const CommandSpec& c) {
+    std::string s = std::string("latchkey ") + c.name;
+    if (*c.operands) s += std::string(" ") + c.operands;
+    return s;
+}
+
+std::string option_line(const OptionSpec& o) {
+    std::string head = std::string("  ") + o.name + (o.values ? std::string(" ") + o.values : std::string());
+    if (head.size() < 28) head.resize(28, ' ');
+    else head += "  ";
+    return head + o.help + "\n";
+}
+
+} // namespace
+
+std::string command_help(const CommandSpec& c) {
+    std::string s = "usage: " + synopsis(c) + (c.options.empty() ? "" : " [options]") + "\n\n";
+    std::string summary = c.summary;
+    summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+    s += summary + ".\n";
+    if (*c.details) s += std::string(c.details) + "\n";
+    s += "\noptions:\n";
+    for (const auto& o : c.options) s += option_line(o);
+    s += option_line({"-h, --help", nullptr, "prints this help"});
+    return s;
+}
+
+std::string top_help() {
+    std::string s = "latchkey " LK_VERSION " - point-and-click escape-room games\n\n"
+                    "usage: latchkey COMMAND [ARGUMENTS] [OPTIONS]\n\n"
+                    "commands and their options:\n";
+    for (const auto& c : command_specs()) {
+        s += "  " + synopsis(c) + "\n      " + c.summary + "\n";
+        for (const auto& o : c.options) s += "    " + option_line(o);
+    }
+    s += "\n  latchkey COMMAND --help    one command's help (also: latchkey help COMMAND)\n"
+         "  latchkey --version         the version\n\n";
+    s += std::string(kSceneNote) + "\n";
+    return s;
+}
+
+bool parse_args(const CommandSpec& c, const std::vector<std::string>& args, ParsedArgs& out, std::string& error) {
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options_done || a.size() < 2 || a[0] != '-') {
+            out.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options_done = true;
+            continue;
+        }
+        if (a == "-h" || a == "--help") {
+            out.help = true;
+            continue;
+        }
+        std::string name = a;
+        std::vector<std::string> values;
+        bool inline_value = false;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = a.substr(0, eq);
+            values.push_back(a.substr(eq + 1));
+            inline_value = true;
+        }
+        auto spec = std::find_if(c.options.begin(), c.options.end(), [&](const OptionSpec& o) { return name == o.name; });
+        if (spec == c.options.end()) {
+            error = "unknown option " + name;
+            return false;
+        }
+        const int want = value_count(*spec);
+        if (inline_value && want != 1) {
+            error = name + (want ? " takes " + std::string(spec->values) + " as separate words" : " takes no value");
+            return false;
+        }
+        for (int k = 0; !inline_value && k < want; ++k) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs " + spec->values;
+                return false;
+            }
+            values.push_back(args[++i]);
+        }
+        out.options[name] = std::move(values);
+    }
+    return true;
+}
+
+int usage_error(const CommandSpec& c, const std::string& error) {
+    std::fprintf(stderr, "latchkey %s: %s\nusage: %s%s\nTry 'latchkey %s --help'.\n", c.name, error.c_str(),
+                 synopsis(c).c_str(), c.options.empty() ? "" : " [options]", c.name);
+    return 2;
+}
+
+int parse_command(const CommandSpec& c, const std::vector<std::string>& args, ParsedArgs& out, std::size_t min_operands,
+                  std::size_t max_operands) {
+    std::string error;
+    if (!parse_args(c, args, out, error)) return usage_error(c, error);
+    if (out.help) {
+        std::fputs(command_help(c).c_str(), stdout);
+        return 0;
+    }
+    if (out.positional.size() < min_operands) return usage_error(c, "missing operand");
+    if (out.positional.size() > max_operands) return usage_error(c, "unexpected operand \"" + out.positional[max_operands] + "\"");
+    return -1;
+}
+
+} // namespace lk::cli

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# `latchkey play` is quiet by default: on a machine whose sound device cannot
+# be opened it prints one line saying the game plays silently, not the sound
+# library's own errors, and none of the game's progress lines; warnings and
+# errors still show, and --verbose shows every line of the game's log.
+# usage: quiet_play_test.sh LATCHKEY
+set -euo pipefail
+latchkey=$1
+if [ -z "${LK_IN_XVFB:-}" ]; then
+  exec env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# A device name no machine has: ALSA fails to open it, and would say so at length.
+export SDL_AUDIODRIVER=alsa AUDIODEV=latchkey-no-such-device
+silent="latchkey: no sound device, so the game plays silently ("
+
+fail() { echo "quiet_play_test: $1"; echo "--- stderr:"; cat "$2"; exit 1; }
+
+"$latchkey" new "$tmp/game" >/dev/null
+"$latchkey" play "$tmp/game" --frames 30 --save-dir "$tmp/a" 2>"$tmp/quiet.txt"
+[ "$(wc -l <"$tmp/quiet.txt")" -eq 1 ] || fail "a quiet run printed more than one line" "$tmp/quiet.txt"
+grep -qF "$silent" "$tmp/quiet.txt" || fail "no line about playing silently" "$tmp/quiet.txt"
+
+"$latchkey" play "$tmp/game" --frames 30 --save-dir "$tmp/b" --verbose 2>"$tmp/verbose.txt"
+grep -qx "save file not exist" "$tmp/verbose.txt" || fail "--verbose left out the game's log" "$tmp/verbose.txt"
+grep -qx "com.example.game" "$tmp/verbose.txt" || fail "--verbose left out the game's log" "$tmp/verbose.txt"
+! grep -q "^ALSA lib" "$tmp/verbose.txt" || fail "the sound library's errors were printed" "$tmp/verbose.txt"
+
+# A damaged save: its error and warning show in a quiet run.
+mkdir "$tmp/c"
+printf 'not a save' >"$tmp/c/teshgame_july49.txt"
+"$latchkey" play "$tmp/game" --frames 30 --save-dir "$tmp/c" 2>"$tmp/damaged.txt"
+grep -q "^error: save file damaged: " "$tmp/damaged.txt" || fail "a quiet run hid an error" "$tmp/damaged.txt"
+grep -q "^warning: damaged save file kept as " "$tmp/damaged.txt" || fail "a quiet run hid a warning" "$tmp/damaged.txt"
+! grep -qx "Data reset complete!" "$tmp/damaged.txt" || fail "a quiet run printed a progress line" "$tmp/damaged.txt"
+echo "quiet_play_test: ok"
