@@ -14,6 +14,16 @@ void UIButton::Binding::resolve(const BehaviourRegistry* registry) {
     resolved = true;
 }
 
+std::string Range::message() const {
+    auto number = [](double v) {
+        if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v))) return std::to_string(static_cast<long long>(v));
+        return json(v).dump();
+    };
+    if (has_min && has_max) return "must lie in " + number(min) + " to " + number(max);
+    if (has_min) return (min_exclusive ? "must be greater than " : "must be at least ") + number(min);
+    return "must be at most " + number(max);
+}
+
 void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map) {
     const BehaviourClass* cls = reg.find(b.type_name());
     if (!cls) return;

@@ -12,6 +12,7 @@
 #include "engine/image_size.h"
 #include "engine/json_source.h"
 #include "engine/scene_path.h"
+#include "engine/scene_tables.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
 #include "platform/registry.h"
@@ -20,6 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace lk {
+
+namespace tbl = scene_table;
 
 std::string SceneError::format() const {
     std::string o = file;
@@ -131,16 +134,16 @@ public:
         for (auto it = j.begin(); it != j.end(); ++it) {
             at(it.key(), [&] {
                 const json& v = it.value();
-                if (it.key() == "app_id") Codec<std::string>::read(v, g.app_id, *this);
-                else if (it.key() == "design_size") Codec<Vec2>::read(v, g.design_size, *this);
-                else if (it.key() == "hosts") {
+                if (it.key() == tbl::row(tbl::kGame, "app_id").key) Codec<std::string>::read(v, g.app_id, *this);
+                else if (it.key() == tbl::row(tbl::kGame, "design_size").key) Codec<Vec2>::read(v, g.design_size, *this);
+                else if (it.key() == tbl::row(tbl::kGame, "hosts").key) {
                     if (!v.is_object()) { error("expected an object of strings"); return; }
                     for (auto h = v.begin(); h != v.end(); ++h)
                         at(h.key(), [&] {
                             std::string s;
                             if (Codec<std::string>::read(h.value(), s, *this)) g.hosts[h.key()] = s;
                         });
-                } else error_at(pointer(), "unknown key \"" + it.key() + "\" in \"game\"", true);
+                } else unknown_key(it.key(), tbl::kGame);
             });
         }
         return g;
@@ -208,22 +211,29 @@ private:
         return t;
     }
 
-    // --- small typed readers over an object's members
+    // --- typed readers over an object's members
+    // Reads a key of a table's row and holds the value to the row's range.
     template <class T>
-    bool member(const json& obj, const char* key, T& out) {
-        auto it = obj.find(key);
+    bool field(const json& obj, const tbl::Row& r, T& out) {
+        auto it = obj.find(r.key);
         if (it == obj.end()) return false;
         bool ok = false;
-        at(key, [&] { ok = Codec<T>::read(*it, out, *this); });
+        T before = out;
+        at(std::string(r.key), [&] {
+            if constexpr (std::is_same_v<T, Color>) ok = parse_color(*it, out);
+            else ok = Codec<T>::read(*it, out, *this);
+            if constexpr (std::is_arithmetic_v<T>)
+                if (ok && r.range.any() && !r.range.holds(static_cast<double>(out))) {
+                    error(r.range.message());
+                    out = before;
+                    ok = false;
+                }
+        });
         return ok;
     }
 
-    bool color_member(const json& obj, const char* key, Color& out) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return false;
-        bool ok = false;
-        at(key, [&] { ok = parse_color(*it, out); });
-        return ok;
+    void unknown_key(const std::string& key, const tbl::Table& t) {
+        error_at(pointer(), "unknown key \"" + key + "\" " + std::string(t.where), true);
     }
 
     bool parse_color(const json& j, Color& out) {
@@ -240,12 +250,9 @@ private:
         return false;
     }
 
-    void check_keys(const json& obj, std::initializer_list<std::string_view> allowed, const std::string& what) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool ok = false;
-            for (auto a : allowed) ok = ok || it.key() == a;
-            if (!ok) at(it.key(), [&] { error_at(pointer(), "unknown key \"" + it.key() + "\" in " + what, true); });
-        }
+    void check_keys(const json& obj, const tbl::Table& t) {
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            if (!t.find(it.key())) at(it.key(), [&] { unknown_key(it.key(), t); });
     }
 
     bool expect_object(const json& j, const std::string& what) {
@@ -271,16 +278,13 @@ private:
         if (parent) node_path_ = node_path_.empty() || node_path_ == "." ? name : node_path_ + "/" + name;
         else node_path_ = ".";
 
-        check_keys(j, {"name", "active", "tag", "position", "rotation", "scale", "sprite", "collider", "body", "text",
-                       "raw_image", "rect", "button", "input_field", "particles", "animation", "sound", "web_view",
-                       "behaviours", "children", "repeat"},
-                   "a node");
+        check_keys(j, tbl::kNode);
         bool active = true;
-        member(j, "active", active);
+        field(j, tbl::row(tbl::kNode, "active"), active);
         std::string tag;
-        if (member(j, "tag", tag)) node->set_tag(tag);
+        if (field(j, tbl::row(tbl::kNode, "tag"), tag)) node->set_tag(tag);
         Vec3 pos{};
-        if (member(j, "position", pos)) node->set_local_position(pos);
+        if (field(j, tbl::row(tbl::kNode, "position"), pos)) node->set_local_position(pos);
         if (auto it = j.find("rotation"); it != j.end())
             at("rotation", [&] {
                 if (it->is_number()) node->set_local_rotation_z(it->get<float>());
@@ -300,22 +304,22 @@ private:
         if (auto it = j.find("sprite"); it != j.end()) at("sprite", [&] { sprite = read_sprite(*it, *node); });
         if (auto it = j.find("collider"); it != j.end()) at("collider", [&] { read_collider(*it, *node, sprite); });
         bool body = false;
-        if (member(j, "body", body) && body) node->add<Body>();
+        if (field(j, tbl::row(tbl::kNode, "body"), body) && body) node->add<Body>();
         if (auto it = j.find("text"); it != j.end()) at("text", [&] { read_text(*it, *node); });
         if (auto it = j.find("raw_image"); it != j.end()) at("raw_image", [&] { read_raw_image(*it, *node); });
         if (auto it = j.find("rect"); it != j.end())
             at("rect", [&] {
                 if (!expect_object(*it, "rect")) return;
-                check_keys(*it, {"size"}, "\"rect\"");
+                check_keys(*it, tbl::kRect);
                 auto* r = node->add<RectShape>();
-                member(*it, "size", r->size);
+                field(*it, tbl::row(tbl::kRect, "size"), r->size);
             });
         if (auto it = j.find("button"); it != j.end()) at("button", [&] { read_button(*it, *node); });
         if (auto it = j.find("input_field"); it != j.end())
             at("input_field", [&] {
                 if (!expect_object(*it, "input_field")) return;
-                check_keys(*it, {"text"}, "\"input_field\"");
-                member(*it, "text", node->add<InputField>()->text);
+                check_keys(*it, tbl::kInputField);
+                field(*it, tbl::row(tbl::kInputField, "text"), node->add<InputField>()->text);
             });
         if (auto it = j.find("particles"); it != j.end()) at("particles", [&] { read_particles(*it, *node); });
         if (auto it = j.find("animation"); it != j.end()) at("animation", [&] { read_animation(*it, *node); });
@@ -323,8 +327,8 @@ private:
         if (auto it = j.find("web_view"); it != j.end())
             at("web_view", [&] {
                 if (!expect_object(*it, "web_view")) return;
-                check_keys(*it, {"size"}, "\"web_view\"");
-                member(*it, "size", node->add<WebViewFrame>()->size);
+                check_keys(*it, tbl::kWebView);
+                field(*it, tbl::row(tbl::kWebView, "size"), node->add<WebViewFrame>()->size);
             });
         if (auto it = j.find("behaviours"); it != j.end()) at("behaviours", [&] { read_behaviours(*it, *node); });
         if (auto it = j.find("children"); it != j.end()) at("children", [&] { read_children(*it, *node); });
@@ -480,9 +484,9 @@ private:
         bool ok = true;
         at("repeat", [&] {
             if (!r.is_object()) { error("\"repeat\" must be an object {\"from\": a, \"to\": b}"); ok = false; return; }
-            check_keys(r, {"from", "to"}, "\"repeat\"");
+            check_keys(r, tbl::kRepeat);
             if (!r.contains("from") || !r.contains("to")) { error("\"repeat\" needs \"from\" and \"to\""); ok = false; return; }
-            ok = member(r, "from", from) && member(r, "to", to);
+            ok = field(r, tbl::row(tbl::kRepeat, "from"), from) && field(r, tbl::row(tbl::kRepeat, "to"), to);
             if (ok && to < from) { error("\"to\" is smaller than \"from\""); ok = false; }
             if (ok && static_cast<long>(to) - from >= kMaxRepeat) {
                 error("\"repeat\" makes more than " + std::to_string(kMaxRepeat) + " copies");
@@ -498,10 +502,9 @@ private:
 
     SpriteRenderer* read_sprite(const json& j, Node& node) {
         if (!expect_object(j, "sprite")) return nullptr;
-        check_keys(j, {"image", "optional", "color", "size", "pixels_per_unit", "pivot", "order", "enabled", "material"},
-                   "\"sprite\"");
+        check_keys(j, tbl::kSprite);
         bool optional = false;
-        member(j, "optional", optional);
+        field(j, tbl::row(tbl::kSprite, "optional"), optional);
         TextureRef tex;
         if (auto it = j.find("image"); it != j.end()) {
             bool missing = false;
@@ -514,15 +517,14 @@ private:
         }
         auto* s = node.add<SpriteRenderer>();
         s->set_texture(tex);
-        if (!member(j, "size", s->size) && !j.contains("size") && !j.contains("image"))
+        if (!field(j, tbl::row(tbl::kSprite, "size"), s->size) && !j.contains("size") && !j.contains("image"))
             error("a sprite without \"image\" needs \"size\"");
-        color_member(j, "color", s->color);
-        member(j, "pixels_per_unit", s->pixels_per_unit);
-        if (s->pixels_per_unit <= 0) at("pixels_per_unit", [&] { error("must be greater than 0"); s->pixels_per_unit = 100; });
-        member(j, "pivot", s->pivot);
-        member(j, "order", s->order);
+        field(j, tbl::row(tbl::kSprite, "color"), s->color);
+        field(j, tbl::row(tbl::kSprite, "pixels_per_unit"), s->pixels_per_unit);
+        field(j, tbl::row(tbl::kSprite, "pivot"), s->pivot);
+        field(j, tbl::row(tbl::kSprite, "order"), s->order);
         bool enabled = true;
-        if (member(j, "enabled", enabled)) s->set_enabled(enabled);
+        if (field(j, tbl::row(tbl::kSprite, "enabled"), enabled)) s->set_enabled(enabled);
         if (auto it = j.find("material"); it != j.end())
             at("material", [&] {
                 if (!expect_object(*it, "material")) return;
@@ -537,7 +539,7 @@ private:
 
     void read_collider(const json& j, Node& node, SpriteRenderer* sprite) {
         if (!expect_object(j, "collider")) return;
-        check_keys(j, {"size", "offset", "trigger", "enabled"}, "\"collider\"");
+        check_keys(j, tbl::kCollider);
         auto* c = node.add<BoxCollider>();
         if (!j.contains("size")) {
             if (sprite) {
@@ -547,46 +549,46 @@ private:
                 error("a collider without \"size\" needs a sprite to fit");
             }
         } else {
-            member(j, "size", c->size);
+            field(j, tbl::row(tbl::kCollider, "size"), c->size);
         }
-        member(j, "offset", c->offset);
-        member(j, "trigger", c->trigger);
+        field(j, tbl::row(tbl::kCollider, "offset"), c->offset);
+        field(j, tbl::row(tbl::kCollider, "trigger"), c->trigger);
         bool enabled = true;
-        if (member(j, "enabled", enabled)) c->set_enabled(enabled);
+        if (field(j, tbl::row(tbl::kCollider, "enabled"), enabled)) c->set_enabled(enabled);
     }
 
     void read_text(const json& j, Node& node) {
         if (!expect_object(j, "text")) return;
-        check_keys(j, {"value", "size", "color", "align", "box", "font", "order"}, "\"text\"");
+        check_keys(j, tbl::kText);
         auto* t = node.add<UIText>();
-        member(j, "value", t->value);
-        member(j, "size", t->font_size);
-        color_member(j, "color", t->color);
-        if (member(j, "align", t->align) && t->align != "left" && t->align != "center" && t->align != "right")
+        field(j, tbl::row(tbl::kText, "value"), t->value);
+        field(j, tbl::row(tbl::kText, "size"), t->font_size);
+        field(j, tbl::row(tbl::kText, "color"), t->color);
+        if (field(j, tbl::row(tbl::kText, "align"), t->align) && t->align != "left" && t->align != "center" && t->align != "right")
             at("align", [&] { error("expected \"left\", \"center\" or \"right\""); });
-        member(j, "box", t->box);
+        field(j, tbl::row(tbl::kText, "box"), t->box);
         if (auto it = j.find("font"); it != j.end())
             at("font", [&] {
                 FilePath f;
                 if (Codec<FilePath>::read(*it, f, *this)) t->font = f.resolved;
             });
-        member(j, "order", t->order);
+        field(j, tbl::row(tbl::kText, "order"), t->order);
     }
 
     void read_raw_image(const json& j, Node& node) {
         if (!expect_object(j, "raw_image")) return;
-        check_keys(j, {"size", "order", "color"}, "\"raw_image\"");
+        check_keys(j, tbl::kRawImage);
         auto* r = node.add<RawImage>();
-        member(j, "size", r->size);
-        member(j, "order", r->order);
-        color_member(j, "color", r->color);
+        field(j, tbl::row(tbl::kRawImage, "size"), r->size);
+        field(j, tbl::row(tbl::kRawImage, "order"), r->order);
+        field(j, tbl::row(tbl::kRawImage, "color"), r->color);
     }
 
     void read_button(const json& j, Node& node) {
         if (!expect_object(j, "button")) return;
-        check_keys(j, {"on_click", "interactable"}, "\"button\"");
+        check_keys(j, tbl::kButton);
         auto* b = node.add<UIButton>();
-        member(j, "interactable", b->interactable);
+        field(j, tbl::row(tbl::kButton, "interactable"), b->interactable);
         auto it = j.find("on_click");
         if (it == j.end()) return;
         at("on_click", [&] {
@@ -599,10 +601,10 @@ private:
 
     void read_binding(const json& j, UIButton::Binding& bind) {
         if (!expect_object(j, "on_click entry")) return;
-        check_keys(j, {"node", "call", "arg"}, "a click binding");
+        check_keys(j, tbl::kBinding);
         std::string path = ".";
-        member(j, "node", path);
-        if (!member(j, "call", bind.call)) { error("a click binding needs \"call\": \"Behaviour.operation\""); return; }
+        field(j, tbl::row(tbl::kBinding, "node"), path);
+        if (!field(j, tbl::row(tbl::kBinding, "call"), bind.call)) { error("a click binding needs \"call\": \"Behaviour.operation\""); return; }
         if (auto a = j.find("arg"); a != j.end()) bind.arg = *a;
         bind.resolve(&reg_);
         const std::string& cls = bind.class_name;
@@ -623,20 +625,19 @@ private:
 
     void read_particles(const json& j, Node& node) {
         if (!expect_object(j, "particles")) return;
-        check_keys(j, {"count", "lifetime", "speed", "start_size", "color", "order"}, "\"particles\"");
+        check_keys(j, tbl::kParticles);
         auto* p = node.add<ParticleEffect>();
-        member(j, "count", p->count);
-        if (p->count < 0 || p->count > 10000) at("count", [&] { error("must lie in 0 to 10000"); });
-        member(j, "lifetime", p->lifetime);
-        member(j, "speed", p->speed);
-        member(j, "start_size", p->start_size);
-        color_member(j, "color", p->color);
-        member(j, "order", p->order);
+        field(j, tbl::row(tbl::kParticles, "count"), p->count);
+        field(j, tbl::row(tbl::kParticles, "lifetime"), p->lifetime);
+        field(j, tbl::row(tbl::kParticles, "speed"), p->speed);
+        field(j, tbl::row(tbl::kParticles, "start_size"), p->start_size);
+        field(j, tbl::row(tbl::kParticles, "color"), p->color);
+        field(j, tbl::row(tbl::kParticles, "order"), p->order);
     }
 
     void read_animation(const json& j, Node& node) {
         if (!expect_object(j, "animation")) return;
-        check_keys(j, {"clip"}, "\"animation\"");
+        check_keys(j, tbl::kAnimation);
         auto* a = node.add<Animation>();
         auto it = j.find("clip");
         if (it == j.end()) return;
@@ -646,15 +647,15 @@ private:
                 at(std::to_string(i), [&] {
                     const json& k = (*it)[i];
                     if (!expect_object(k, "clip entry")) return;
-                    check_keys(k, {"at", "duration", "scale", "position", "rotation", "alpha"}, "a clip entry");
+                    check_keys(k, tbl::kClipEntry);
                     Animation::Key key;
-                    member(k, "at", key.at);
-                    member(k, "duration", key.duration);
+                    field(k, tbl::row(tbl::kClipEntry, "at"), key.at);
+                    field(k, tbl::row(tbl::kClipEntry, "duration"), key.duration);
                     int props = 0;
-                    if (member(k, "scale", key.value)) { key.property = Animation::Key::Scale; ++props; }
-                    if (member(k, "position", key.value)) { key.property = Animation::Key::Position; ++props; }
-                    if (member(k, "rotation", key.value.x)) { key.property = Animation::Key::Rotation; ++props; }
-                    if (member(k, "alpha", key.value.x)) { key.property = Animation::Key::Alpha; ++props; }
+                    if (field(k, tbl::row(tbl::kClipEntry, "scale"), key.value)) { key.property = Animation::Key::Scale; ++props; }
+                    if (field(k, tbl::row(tbl::kClipEntry, "position"), key.value)) { key.property = Animation::Key::Position; ++props; }
+                    if (field(k, tbl::row(tbl::kClipEntry, "rotation"), key.value.x)) { key.property = Animation::Key::Rotation; ++props; }
+                    if (field(k, tbl::row(tbl::kClipEntry, "alpha"), key.value.x)) { key.property = Animation::Key::Alpha; ++props; }
                     if (props != 1) error("a clip entry animates exactly one of scale, position, rotation, alpha");
                     a->clip.push_back(key);
                 });
@@ -663,17 +664,17 @@ private:
 
     void read_sound(const json& j, Node& node) {
         if (!expect_object(j, "sound")) return;
-        check_keys(j, {"clip", "volume", "pitch", "loop", "play_on_awake"}, "\"sound\"");
+        check_keys(j, tbl::kSound);
         auto* s = node.add<SoundSource>();
         if (auto it = j.find("clip"); it != j.end())
             at("clip", [&] {
                 FilePath f;
                 if (Codec<FilePath>::read(*it, f, *this)) s->clip = f.resolved;
             });
-        member(j, "volume", s->volume);
-        member(j, "pitch", s->pitch);
-        member(j, "loop", s->loop);
-        member(j, "play_on_awake", s->play_on_awake);
+        field(j, tbl::row(tbl::kSound, "volume"), s->volume);
+        field(j, tbl::row(tbl::kSound, "pitch"), s->pitch);
+        field(j, tbl::row(tbl::kSound, "loop"), s->loop);
+        field(j, tbl::row(tbl::kSound, "play_on_awake"), s->play_on_awake);
     }
 
     void read_behaviours(const json& j, Node& node) {
@@ -699,7 +700,9 @@ private:
                             error_at(pointer(), "unknown setting \"" + it.key() + "\" of " + type, true);
                             return;
                         }
-                        s->read(*behaviour, it.value(), *this);
+                        if (!s->read(*behaviour, it.value(), *this) || !s->range.any()) return;
+                        json v = s->write(*behaviour);
+                        if (v.is_number() && !s->range.holds(v.get<double>())) error(s->range.message());
                     });
                 }
                 node.add_component(std::move(behaviour));
@@ -757,9 +760,10 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
         return result;
     }
     for (auto it = top.begin(); it != top.end(); ++it)
-        if (it.key() != "format" && it.key() != "game" && it.key() != "root")
+        if (!scene_table::kTop.find(it.key()))
             // Appended as a token: a key holding '~' or '/' is not pointer syntax.
-            loader.error_at(Pointer() / it.key(), "unknown key \"" + it.key() + "\" at the top of the scene", true);
+            loader.error_at(Pointer() / it.key(),
+                            "unknown key \"" + it.key() + "\" " + std::string(scene_table::kTop.where), true);
     auto fmt = top.find("format");
     if (fmt == top.end()) loader.error_at(Pointer(""), "missing \"format\": \"latchkey-scene-1\"");
     else if (*fmt != "latchkey-scene-1")

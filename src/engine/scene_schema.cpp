@@ -1,6 +1,7 @@
 // The JSON Schema of the scene format, for editors. Generated from the same
 // tables the loader reads, so the two cannot drift apart.
 #include "engine/scene_loader.h"
+#include "engine/scene_tables.h"
 #include "platform/registry.h"
 
 namespace lk {
@@ -10,11 +11,7 @@ namespace {
 json num() { return {{"type", "number"}}; }
 json integer() { return {{"type", "integer"}}; }
 json boolean() { return {{"type", "boolean"}}; }
-json str(const char* description = nullptr) {
-    json s = {{"type", "string"}};
-    if (description) s["description"] = description;
-    return s;
-}
+json str() { return {{"type", "string"}}; }
 json vec(int min, int max) {
     return {{"type", "array"}, {"items", num()}, {"minItems", min}, {"maxItems", max}};
 }
@@ -23,6 +20,65 @@ json object(json props, json required = json::array()) {
     json o = {{"type", "object"}, {"properties", std::move(props)}, {"additionalProperties", false}};
     if (!required.empty()) o["required"] = std::move(required);
     return o;
+}
+
+void describe(json& p, std::string_view description, const Range& range) {
+    if (!description.empty()) {
+        // The type's own hint (a node path, a file) follows the setting's meaning.
+        auto hint = p.find("description");
+        p["description"] = hint == p.end() ? std::string(description)
+                                           : std::string(description) + " (" + hint->get<std::string>() + ")";
+    }
+    if (range.has_min) p[range.min_exclusive ? "exclusiveMinimum" : "minimum"] = range.min;
+    if (range.has_max) p["maximum"] = range.max;
+}
+
+json table_schema(const scene_table::Table& t, const json& behaviours);
+
+json row_schema(const scene_table::Row& r, const json& behaviours) {
+    using scene_table::Kind;
+    json p;
+    switch (r.kind) {
+    case Kind::boolean: p = boolean(); break;
+    case Kind::integer: p = integer(); break;
+    case Kind::number: p = num(); break;
+    case Kind::string:
+    case Kind::file:
+    case Kind::image: p = str(); break;
+    case Kind::color: p = color(); break;
+    case Kind::vec2: p = vec(2, 2); break;
+    case Kind::vec2or3: p = vec(2, 3); break;
+    case Kind::rotation: p = {{"oneOf", json::array({num(), vec(3, 3)})}}; break;
+    case Kind::scale: p = {{"oneOf", json::array({num(), vec(2, 3)})}}; break;
+    case Kind::choice: {
+        json choices = json::array();
+        for (auto c : r.choices) choices.push_back(std::string(c));
+        p = {{"enum", choices}};
+        break;
+    }
+    case Kind::call: p = {{"type", "string"}, {"pattern", "^[A-Za-z_0-9]+\\.[A-Za-z_0-9]+$"}}; break;
+    case Kind::any: p = json::object(); break;
+    case Kind::format: p = {{"const", std::string(scene_table::kFormatName)}}; break;
+    case Kind::numbers_by_name: p = {{"type", "object"}, {"additionalProperties", num()}}; break;
+    case Kind::strings_by_name: p = {{"type", "object"}, {"additionalProperties", str()}}; break;
+    case Kind::object: p = table_schema(*r.table, behaviours); break;
+    case Kind::list: p = {{"type", "array"}, {"items", table_schema(*r.table, behaviours)}}; break;
+    case Kind::node: p = {{"$ref", "#/$defs/node"}}; break;
+    case Kind::children: p = {{"type", "array"}, {"items", {{"$ref", "#/$defs/node"}}}}; break;
+    case Kind::behaviours: p = {{"type", "array"}, {"items", {{"oneOf", behaviours}}}}; break;
+    }
+    describe(p, r.description, r.range);
+    if (!r.initial.empty()) p["default"] = json::parse(r.initial);
+    return p;
+}
+
+json table_schema(const scene_table::Table& t, const json& behaviours) {
+    json props = json::object(), required = json::array();
+    for (auto& r : t.rows) {
+        props[std::string(r.key)] = row_schema(r, behaviours);
+        if (r.required) required.push_back(std::string(r.key));
+    }
+    return object(std::move(props), std::move(required));
 }
 
 } // namespace
@@ -36,6 +92,7 @@ json scene_schema(const BehaviourRegistry& registry) {
         for (auto& s : cls->settings) {
             if (!s.read || !s.schema) continue; // no schema in a build without the scene tools
             json p = s.schema();
+            describe(p, s.description, s.range);
             if (json initial = s.write(*fresh); !initial.is_null()) p["default"] = initial;
             props[s.name] = p;
         }
@@ -43,61 +100,18 @@ json scene_schema(const BehaviourRegistry& registry) {
         if (!cls->summary.empty()) b["description"] = cls->summary;
         behaviours.push_back(b);
     }
-    json clip_entry = object({{"at", num()}, {"duration", num()}, {"scale", vec(2, 3)}, {"position", vec(2, 3)},
-                              {"rotation", num()}, {"alpha", num()}});
-    json node = object(
-        {
-            {"name", str()},
-            {"active", boolean()},
-            {"tag", str()},
-            {"position", vec(2, 3)},
-            {"rotation", {{"oneOf", json::array({num(), vec(3, 3)})}}},
-            {"scale", {{"oneOf", json::array({num(), vec(2, 3)})}}},
-            {"sprite", object({{"image", str("PNG file, relative to the scene")},
-                               {"optional", boolean()},
-                               {"color", color()},
-                               {"size", vec(2, 2)},
-                               {"pixels_per_unit", num()},
-                               {"pivot", vec(2, 2)},
-                               {"order", integer()},
-                               {"enabled", boolean()},
-                               {"material", {{"type", "object"}, {"additionalProperties", num()}}}})},
-            {"collider", object({{"size", vec(2, 2)}, {"offset", vec(2, 2)}, {"trigger", boolean()}, {"enabled", boolean()}})},
-            {"body", boolean()},
-            {"text", object({{"value", str()}, {"size", num()}, {"color", color()},
-                             {"align", {{"enum", json::array({"left", "center", "right"})}}},
-                             {"box", vec(2, 2)}, {"font", str()}, {"order", integer()}})},
-            {"raw_image", object({{"size", vec(2, 2)}, {"order", integer()}, {"color", color()}})},
-            {"rect", object({{"size", vec(2, 2)}})},
-            {"button", object({{"interactable", boolean()},
-                               {"on_click", {{"type", "array"},
-                                             {"items", object({{"node", str("node path from the root")},
-                                                               {"call", {{"type", "string"}, {"pattern", "^[A-Za-z_0-9]+\\.[A-Za-z_0-9]+$"}}},
-                                                               {"arg", json::object()}},
-                                                              json::array({"call"}))}}}})},
-            {"input_field", object({{"text", str()}})},
-            {"particles", object({{"count", integer()}, {"lifetime", num()}, {"speed", num()}, {"start_size", num()},
-                                  {"color", color()}, {"order", integer()}})},
-            {"animation", object({{"clip", {{"type", "array"}, {"items", clip_entry}}}})},
-            {"sound", object({{"clip", str()}, {"volume", num()}, {"pitch", num()}, {"loop", boolean()},
-                              {"play_on_awake", boolean()}})},
-            {"web_view", object({{"size", vec(2, 2)}})},
-            {"behaviours", {{"type", "array"}, {"items", {{"oneOf", behaviours}}}}},
-            {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/node"}}}}},
-            {"repeat", object({{"from", integer()}, {"to", integer()}}, json::array({"from", "to"}))},
-        },
-        json::array({"name"}));
-    json game = object({{"app_id", str()}, {"design_size", vec(2, 2)},
-                        {"hosts", {{"type", "object"}, {"additionalProperties", str()}}}});
-    return {
+    json top = table_schema(scene_table::kTop, behaviours);
+    top.erase("type");
+    top.erase("additionalProperties");
+    json out = {
         {"$schema", "https://json-schema.org/draft/2020-12/schema"},
         {"title", "latchkey scene"},
         {"type", "object"},
-        {"properties", {{"format", {{"const", "latchkey-scene-1"}}}, {"game", game}, {"root", {{"$ref", "#/$defs/node"}}}}},
-        {"required", json::array({"format", "root"})},
         {"additionalProperties", false},
-        {"$defs", {{"node", node}}},
+        {"$defs", {{"node", table_schema(scene_table::kNode, behaviours)}}},
     };
+    out.update(top);
+    return out;
 }
 
 } // namespace lk

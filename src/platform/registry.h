@@ -27,8 +27,26 @@ class World;
 // (`latchkey check`, `latchkey schema`); a build without them drops their code.
 inline constexpr bool kSceneTools = LK_SCENE_TOOLS;
 
+// A closed or half-open interval a number must lie in.
+struct Range {
+    double min = 0, max = 0;
+    bool has_min = false, has_max = false, min_exclusive = false;
+
+    constexpr bool any() const { return has_min || has_max; }
+    constexpr bool holds(double v) const {
+        if (has_min && (min_exclusive ? !(v > min) : !(v >= min))) return false;
+        return !(has_max && !(v <= max));
+    }
+    // How the loader and `check` word a value outside it.
+    std::string message() const;
+};
+constexpr Range above(double min) { return {min, 0, true, false, true}; }
+constexpr Range between(double min, double max) { return {min, max, true, true, false}; }
+
 struct SettingInfo {
     std::string name;
+    const char* description = ""; // one line, shown by editors on hover
+    Range range{};
     // Made only when the schema is written; the default is `write` of a new object.
     json (*schema)() = nullptr;
     std::function<bool(Behaviour&, const json&, ReadContext&)> read;
@@ -96,9 +114,11 @@ public:
     // A scene setting backed by a field; its initial value is what a fresh
     // object of the class holds.
     template <class V>
-    ClassBuilder& setting(const char* name, V T::*member) {
+    ClassBuilder& setting(const char* name, V T::*member, const char* description = "", Range range = {}) {
         SettingInfo s;
         s.name = name;
+        s.description = description;
+        s.range = range;
         if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
             return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
@@ -112,8 +132,8 @@ public:
 
     // A field that tools may read but the scene does not set.
     template <class V>
-    ClassBuilder& field(const char* name, V T::*member) {
-        setting(name, member);
+    ClassBuilder& field(const char* name, V T::*member, const char* description = "") {
+        setting(name, member, description);
         c_.settings.back().read = nullptr;
         return *this;
     }
