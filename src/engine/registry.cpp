@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <cstdio>
+
 #include "platform/components.h"
 #include "platform/node.h"
 
@@ -17,7 +19,9 @@ void UIButton::Binding::resolve(const BehaviourRegistry* registry) {
 std::string Range::message() const {
     auto number = [](double v) {
         if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v))) return std::to_string(static_cast<long long>(v));
-        return json(v).dump();
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return std::string(text);
     };
     if (has_min && has_max) return "must lie in " + number(min) + " to " + number(max);
     if (has_min) return (min_exclusive ? "must be greater than " : "must be at least ") + number(min);

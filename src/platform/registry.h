@@ -117,7 +117,11 @@ public:
     ClassBuilder& setting(const char* name, V T::*member, const char* description = "", Range range = {}) {
         SettingInfo s;
         s.name = name;
-        s.description = description;
+#ifndef __EMSCRIPTEN__
+        s.description = description; // the web module writes no schema
+#else
+        (void)description;
+#endif
         s.range = range;
         if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {

@@ -150,6 +150,17 @@ TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
         finish();
     }
     EXPECT_GE(tables, 5);
+    // A class that describes one setting describes them all.
+    for (auto& name : reg.names()) {
+        const BehaviourClass* cls = reg.find(name);
+        bool any = false;
+        for (auto& s : cls->settings) any = any || (s.read && *s.description);
+        if (!any) continue;
+        for (auto& s : cls->settings)
+            if (s.read) {
+                EXPECT_STRNE(s.description, "") << name << "." << s.name << " has no description";
+            }
+    }
 }
 
 } // namespace
