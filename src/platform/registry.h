@@ -114,15 +114,9 @@ public:
     // A scene setting backed by a field; its initial value is what a fresh
     // object of the class holds.
     template <class V>
-    ClassBuilder& setting(const char* name, V T::*member, const char* description = "", Range range = {}) {
+    ClassBuilder& setting(const char* name, V T::*member) {
         SettingInfo s;
         s.name = name;
-#ifndef __EMSCRIPTEN__
-        s.description = description; // the web module writes no schema
-#else
-        (void)description;
-#endif
-        s.range = range;
         if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
             return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
@@ -134,11 +128,27 @@ public:
         return *this;
     }
 
+    // The same with a one-line description and, for a number, its range.
+    // A form of its own, so the readers are built once for either form.
+    template <class V>
+    ClassBuilder& setting(const char* name, V T::*member, const char* description, Range range = {}) {
+        setting(name, member);
+        describe(description, range);
+        return *this;
+    }
+
     // A field that tools may read but the scene does not set.
     template <class V>
-    ClassBuilder& field(const char* name, V T::*member, const char* description = "") {
-        setting(name, member, description);
+    ClassBuilder& field(const char* name, V T::*member) {
+        setting(name, member);
         c_.settings.back().read = nullptr;
+        return *this;
+    }
+
+    template <class V>
+    ClassBuilder& field(const char* name, V T::*member, const char* description) {
+        field(name, member);
+        describe(description, {});
         return *this;
     }
 
@@ -206,6 +216,13 @@ public:
     }
 
 private:
+    void describe([[maybe_unused]] const char* description, Range range) {
+#ifndef __EMSCRIPTEN__
+        c_.settings.back().description = description; // the web module writes no schema
+#endif
+        c_.settings.back().range = range;
+    }
+
     BehaviourClass& c_;
 };
 
