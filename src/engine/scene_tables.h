@@ -12,14 +12,6 @@
 
 #include "platform/registry.h"
 
-// Descriptions serve the schema and the docs; the web module writes neither,
-// so it leaves their text out.
-#ifdef __EMSCRIPTEN__
-#define LK_DESCRIBE(text) ""
-#else
-#define LK_DESCRIBE(text) text
-#endif
-
 namespace lk::scene_table {
 
 enum class Kind : std::uint8_t {

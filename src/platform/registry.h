@@ -19,6 +19,14 @@
 #define LK_SCENE_TOOLS 1
 #endif
 
+// Descriptions serve the schema and the docs; the web module writes neither,
+// so it leaves their text out.
+#ifdef __EMSCRIPTEN__
+#define LK_DESCRIBE(text) ""
+#else
+#define LK_DESCRIBE(text) text
+#endif
+
 namespace lk {
 
 class World;
