@@ -19,12 +19,14 @@
 #define LK_SCENE_TOOLS 1
 #endif
 
-// Descriptions serve the schema and the docs; the web module writes neither,
-// so it leaves their text out.
+// Descriptions and the defaults shown in the schema serve the schema and the
+// docs; the web module writes neither, so it leaves their text out.
 #ifdef __EMSCRIPTEN__
 #define LK_DESCRIBE(text) ""
+#define LK_DEFAULT(text) ""
 #else
 #define LK_DESCRIBE(text) text
+#define LK_DEFAULT(text) text
 #endif
 
 namespace lk {
