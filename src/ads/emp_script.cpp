@@ -210,7 +210,7 @@ void G::RewardedAdSkippedHandler(const std::string& /*network*/, const std::stri
 void EMP_Script::register_class(BehaviourRegistry& reg) {
     reg.add<EMP_Script>()
         .summary("Mobile ads: banners, interstitials, the walkthrough offer, the quit dialog and sharing.")
-        .setting("Ita_Ad_Timer", &EMP_Script::Ita_Ad_Timer, LK_DESCRIBE("inert: copied into Ad_Timer; no interstitial runs on a timer"))
+        .setting("Ita_Ad_Timer", &EMP_Script::Ita_Ad_Timer, "inert: copied into Ad_Timer; no interstitial runs on a timer")
         .class_field("ad_loaded_msg", &EMP_ScriptState::ad_loaded_msg)
         .class_field("ad_msg", &EMP_ScriptState::ad_msg)
         .class_field("Ad_Timer", &EMP_ScriptState::Ad_Timer)

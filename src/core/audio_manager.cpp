@@ -48,7 +48,7 @@ void AudioManager::Stop_Sound(const std::string& name) {
 void AudioManager::register_class(BehaviourRegistry& reg) {
     reg.add<AudioManager>()
         .summary("The sound table: named sounds the game plays.")
-        .setting("sounds", &AudioManager::sounds, LK_DESCRIBE("the named sounds the game plays"))
+        .setting("sounds", &AudioManager::sounds, "the named sounds the game plays")
         .op("Play_Sound", &AudioManager::Play_Sound)
         .op("Stop_Sound", &AudioManager::Stop_Sound)
         .check([](const AudioManager& a, Findings& out) {

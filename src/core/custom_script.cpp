@@ -15,13 +15,13 @@ void Custom_Script::set_cursor(size_t index) const {
 void Custom_Script::register_class(BehaviourRegistry& reg) {
     reg.add<Custom_Script>()
         .summary("Cursor textures and the hit, open and collect particle effects.")
-        .setting("cursor_arr", &Custom_Script::cursor_arr, LK_DESCRIBE("cursor pictures: [0] normal, [1] over a hotspot"))
-        .setting("cursorMode", &Custom_Script::cursorMode, LK_DESCRIBE("how the cursor is drawn"))
-        .setting("hotSpot", &Custom_Script::hotSpot, LK_DESCRIBE("the cursor picture's point that clicks, pixels"))
-        .setting("hit_eff", &Custom_Script::hit_eff, LK_DESCRIBE("particles played where an item meets its target"))
-        .setting("open_eff", &Custom_Script::open_eff, LK_DESCRIBE("particles played where a door opens"))
-        .setting("obj_col_eff", &Custom_Script::obj_col_eff, LK_DESCRIBE("particles played where an object is collected"))
-        .setting("colliders", &Custom_Script::colliders, LK_DESCRIBE("two colliders kept for scenes; the game reads neither"));
+        .setting("cursor_arr", &Custom_Script::cursor_arr, "cursor pictures: [0] normal, [1] over a hotspot")
+        .setting("cursorMode", &Custom_Script::cursorMode, "how the cursor is drawn")
+        .setting("hotSpot", &Custom_Script::hotSpot, "the cursor picture's point that clicks, pixels")
+        .setting("hit_eff", &Custom_Script::hit_eff, "particles played where an item meets its target")
+        .setting("open_eff", &Custom_Script::open_eff, "particles played where a door opens")
+        .setting("obj_col_eff", &Custom_Script::obj_col_eff, "particles played where an object is collected")
+        .setting("colliders", &Custom_Script::colliders, "two colliders kept for scenes; the game reads neither");
 }
 
 } // namespace lk

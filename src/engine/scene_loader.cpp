@@ -223,8 +223,8 @@ private:
             if constexpr (std::is_same_v<T, Color>) ok = parse_color(*it, out);
             else ok = Codec<T>::read(*it, out, *this);
             if constexpr (std::is_arithmetic_v<T>)
-                if (ok && r.range.any() && !r.range.holds(static_cast<double>(out))) {
-                    error(r.range.message());
+                if (ok && r.range && !r.range->holds(static_cast<double>(out))) {
+                    error(r.range->message());
                     out = before;
                     ok = false;
                 }
@@ -700,9 +700,11 @@ private:
                             error_at(pointer(), "unknown setting \"" + it.key() + "\" of " + type, true);
                             return;
                         }
-                        if (!s->read(*behaviour, it.value(), *this) || !s->range.any()) return;
+                        if (!s->read(*behaviour, it.value(), *this)) return;
+                        const Range* range = cls->range_of(*s);
+                        if (!range) return;
                         json v = s->write(*behaviour);
-                        if (v.is_number() && !s->range.holds(v.get<double>())) error(s->range.message());
+                        if (v.is_number() && !range->holds(v.get<double>())) error(range->message());
                     });
                 }
                 node.add_component(std::move(behaviour));

@@ -52,7 +52,7 @@ json row_schema(const scene_table::Row& r, const json& behaviours) {
     case Kind::scale: p = {{"oneOf", json::array({num(), vec(2, 3)})}}; break;
     case Kind::choice: {
         json choices = json::array();
-        for (auto c : r.choices) choices.push_back(std::string(c));
+        for (auto c : std::span<const std::string_view>(r.choices)) choices.push_back(std::string(c));
         p = {{"enum", choices}};
         break;
     }
@@ -67,8 +67,8 @@ json row_schema(const scene_table::Row& r, const json& behaviours) {
     case Kind::children: p = {{"type", "array"}, {"items", {{"$ref", "#/$defs/node"}}}}; break;
     case Kind::behaviours: p = {{"type", "array"}, {"items", {{"oneOf", behaviours}}}}; break;
     }
-    describe(p, r.description, r.range);
-    if (!r.initial.empty()) p["default"] = json::parse(r.initial);
+    describe(p, r.description, r.range ? *r.range : Range{});
+    if (!r.initial.empty()) p["default"] = json::parse(std::string_view(r.initial));
     return p;
 }
 
@@ -92,7 +92,8 @@ json scene_schema(const BehaviourRegistry& registry) {
         for (auto& s : cls->settings) {
             if (!s.read || !s.schema) continue; // no schema in a build without the scene tools
             json p = s.schema();
-            describe(p, s.description, s.range);
+            const Range* range = cls->range_of(s);
+            describe(p, s.description, range ? *range : Range{});
             if (json initial = s.write(*fresh); !initial.is_null()) p["default"] = initial;
             props[s.name] = p;
         }

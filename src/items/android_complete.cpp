@@ -62,8 +62,8 @@ void AndroidComplete::CROneStepSharing() {
 void AndroidComplete::register_class(BehaviourRegistry& reg) {
     reg.add<AndroidComplete>()
         .summary("The end page on Android: score, last interstitial, store rating and screenshot share.")
-        .setting("oneStepShareMessage", &AndroidComplete::oneStepShareMessage, LK_DESCRIBE("the input field whose text a share sends"))
-        .field("OneStepScreenshotName", &AndroidComplete::OneStepScreenshotName, LK_DESCRIBE("file name of the shared screenshot"))
+        .setting("oneStepShareMessage", &AndroidComplete::oneStepShareMessage, "the input field whose text a share sends")
+        .field("OneStepScreenshotName", &AndroidComplete::OneStepScreenshotName, "file name of the shared screenshot")
         .class_field("Global", &AndroidCompleteState::Global)
         .op("RequestRating", &AndroidComplete::RequestRating)
         .op("ShareScreenshot", &AndroidComplete::ShareScreenshot)

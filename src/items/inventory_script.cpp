@@ -330,9 +330,9 @@ void Inventory_Script::congrts_page() {
 void Inventory_Script::register_class(BehaviourRegistry& reg) {
     reg.add<Inventory_Script>()
         .summary("An inventory item: opens its inner view or is dragged onto a target.")
-        .setting("drag_val", &Inventory_Script::drag_val, LK_DESCRIBE("the item number, read from the node's name at each press"))
-        .setting("dragging", &Inventory_Script::dragging, LK_DESCRIBE("set by each press, cleared by one that opens the inner view"))
-        .field("offset", &Inventory_Script::offset, LK_DESCRIBE("item minus pointer, in the world, at the press"))
+        .setting("drag_val", &Inventory_Script::drag_val, "the item number, read from the node's name at each press")
+        .setting("dragging", &Inventory_Script::dragging, "set by each press, cleared by one that opens the inner view")
+        .field("offset", &Inventory_Script::offset, "item minus pointer, in the world, at the press")
         .field("hitted", &Inventory_Script::hitted)
         .field("hit", &Inventory_Script::hit)
         .field("repeat_hit", &Inventory_Script::repeat_hit)

@@ -158,8 +158,8 @@ void Object_Collect::remove_obj_fn() {
 void Object_Collect::register_class(BehaviourRegistry& reg) {
     reg.add<Object_Collect>()
         .summary("A collectible \"obj<k>\": one press puts item k into the inventory.")
-        .setting("object_outside", &Object_Collect::object_outside, LK_DESCRIBE("the object comes into view during play and pops up once per game"))
-        .setting("iobj_remove", &Object_Collect::iobj_remove, LK_DESCRIBE("item that collecting this object uses up; 0 for none"))
+        .setting("object_outside", &Object_Collect::object_outside, "the object comes into view during play and pops up once per game")
+        .setting("iobj_remove", &Object_Collect::iobj_remove, "item that collecting this object uses up; 0 for none")
         .field("target", &Object_Collect::target)
         .class_field("Global", &Object_CollectState::global)
         .op("remove_obj_fn", &Object_Collect::remove_obj_fn)

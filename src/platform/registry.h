@@ -19,16 +19,6 @@
 #define LK_SCENE_TOOLS 1
 #endif
 
-// Descriptions and the defaults shown in the schema serve the schema and the
-// docs; the web module writes neither, so it leaves their text out.
-#ifdef __EMSCRIPTEN__
-#define LK_DESCRIBE(text) ""
-#define LK_DEFAULT(text) ""
-#else
-#define LK_DESCRIBE(text) text
-#define LK_DEFAULT(text) text
-#endif
-
 namespace lk {
 
 class World;
@@ -36,6 +26,23 @@ class World;
 // Whether the registry keeps the scene checks and the schema of settings
 // (`latchkey check`, `latchkey schema`); a build without them drops their code.
 inline constexpr bool kSceneTools = LK_SCENE_TOOLS;
+
+// A value only the scene tools read: a setting's description, the schema's
+// view of a key. A build without the tools keeps an empty type instead, which
+// takes the value at compile time and reads as the type's empty value, so
+// the build holds neither the value nor code that stores it.
+template <class T>
+struct Dropped {
+    constexpr Dropped() = default;
+    template <class U>
+        requires std::is_convertible_v<const U&, T>
+    consteval Dropped(const U&) {}
+    constexpr operator T() const { return T{}; }
+    constexpr bool empty() const { return true; }
+};
+template <class T>
+using ToolOnly = std::conditional_t<kSceneTools, T, Dropped<T>>;
+using ToolText = ToolOnly<std::string_view>;
 
 // A closed or half-open interval a number must lie in.
 struct Range {
@@ -55,8 +62,7 @@ constexpr Range between(double min, double max) { return {min, max, true, true, 
 
 struct SettingInfo {
     std::string name;
-    const char* description = ""; // one line, shown by editors on hover
-    Range range{};
+    [[no_unique_address]] ToolText description; // one line, shown by editors on hover
     // Made only when the schema is written; the default is `write` of a new object.
     json (*schema)() = nullptr;
     std::function<bool(Behaviour&, const json&, ReadContext&)> read;
@@ -91,6 +97,8 @@ struct BehaviourClass {
     std::vector<SettingInfo> settings;
     std::vector<ClassFieldInfo> class_fields;
     std::map<std::string, OperationInfo, std::less<>> operations;
+    // The ranges of the few number settings that have one, by setting index.
+    std::vector<std::pair<std::size_t, Range>> setting_ranges;
     // Checks one behaviour of this class in a loaded, not yet started scene.
     std::function<void(const Behaviour&, Findings&)> check;
     std::string summary;
@@ -98,6 +106,12 @@ struct BehaviourClass {
     const SettingInfo* setting(std::string_view n) const {
         for (auto& s : settings)
             if (s.name == n) return &s;
+        return nullptr;
+    }
+    // The range the loader holds a setting to; null when it has none.
+    const Range* range_of(const SettingInfo& s) const {
+        for (auto& [i, r] : setting_ranges)
+            if (&settings[i] == &s) return &r;
         return nullptr;
     }
     const ClassFieldInfo* class_field(std::string_view n) const {
@@ -114,6 +128,7 @@ struct BehaviourClass {
 namespace detail {
 template <class T>
 using bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
 }
 
 template <class T>
@@ -122,11 +137,13 @@ public:
     explicit ClassBuilder(BehaviourClass& c) : c_(c) {}
 
     // A scene setting backed by a field; its initial value is what a fresh
-    // object of the class holds.
+    // object of the class holds. The description is one line for editors;
+    // without the scene tools it is an empty type, passed and kept as nothing.
     template <class V>
-    ClassBuilder& setting(const char* name, V T::*member) {
+    ClassBuilder& setting(const char* name, V T::*member, ToolText description = {}) {
         SettingInfo s;
         s.name = name;
+        s.description = description;
         if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
         s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
             return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
@@ -138,27 +155,20 @@ public:
         return *this;
     }
 
-    // The same with a one-line description and, for a number, its range.
-    // A form of its own, so the readers are built once for either form.
+    // A number setting the loader holds to a range. A form of its own, so a
+    // setting without a range builds and stores nothing for one.
     template <class V>
-    ClassBuilder& setting(const char* name, V T::*member, const char* description, Range range = {}) {
-        setting(name, member);
-        describe(description, range);
+    ClassBuilder& setting(const char* name, V T::*member, ToolText description, Range range) {
+        setting(name, member, description);
+        c_.setting_ranges.emplace_back(c_.settings.size() - 1, range);
         return *this;
     }
 
     // A field that tools may read but the scene does not set.
     template <class V>
-    ClassBuilder& field(const char* name, V T::*member) {
-        setting(name, member);
+    ClassBuilder& field(const char* name, V T::*member, ToolText description = {}) {
+        setting(name, member, description);
         c_.settings.back().read = nullptr;
-        return *this;
-    }
-
-    template <class V>
-    ClassBuilder& field(const char* name, V T::*member, const char* description) {
-        field(name, member);
-        describe(description, {});
         return *this;
     }
 
@@ -226,13 +236,6 @@ public:
     }
 
 private:
-    void describe([[maybe_unused]] const char* description, Range range) {
-#ifndef __EMSCRIPTEN__
-        c_.settings.back().description = description; // the web module writes no schema
-#endif
-        c_.settings.back().range = range;
-    }
-
     BehaviourClass& c_;
 };
 

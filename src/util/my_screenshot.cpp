@@ -69,8 +69,8 @@ void MyScreenShot::OnSaveCallback() {
 void MyScreenShot::register_class(BehaviourRegistry& reg) {
     reg.add<MyScreenShot>()
         .summary("Captures the screen continuously; the zoom backdrop follows the capture's scale.")
-        .setting("m_Texture", &MyScreenShot::m_Texture, LK_DESCRIBE("a node with a raw image that shows the latest capture"))
-        .setting("m_ImageContainer", &MyScreenShot::m_ImageContainer, LK_DESCRIBE("a node with a rect whose height the capture is fitted to"))
+        .setting("m_Texture", &MyScreenShot::m_Texture, "a node with a raw image that shows the latest capture")
+        .setting("m_ImageContainer", &MyScreenShot::m_ImageContainer, "a node with a rect whose height the capture is fitted to")
         .class_field("Global", &MyScreenShotState::Global)
         .op("Capture", &MyScreenShot::Capture)
         .op("OnCaptureEndDelegate", &MyScreenShot::OnCaptureEndDelegate)

@@ -18,7 +18,7 @@ void particle_size_change::update() {
 void particle_size_change::register_class(BehaviourRegistry& reg) {
     reg.add<particle_size_change>()
         .summary("A debug slider over the game that sets the start size of its node's particle effect.")
-        .setting("hSliderValue", &particle_size_change::hSliderValue, LK_DESCRIBE("start size of the node's particle effect, the slider's value"));
+        .setting("hSliderValue", &particle_size_change::hSliderValue, "start size of the node's particle effect, the slider's value");
 }
 
 } // namespace lk

@@ -18,7 +18,7 @@ void SimpleRectangle::on_enable() {
 void SimpleRectangle::register_class(BehaviourRegistry& reg) {
     reg.add<SimpleRectangle>()
         .summary("Each time its node is shown, makes its sprite from a raw image's texture.")
-        .setting("m_Texture", &SimpleRectangle::m_Texture, LK_DESCRIBE("the raw image whose texture the sprite is made from"));
+        .setting("m_Texture", &SimpleRectangle::m_Texture, "the raw image whose texture the sprite is made from");
 }
 
 } // namespace lk

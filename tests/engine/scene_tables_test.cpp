@@ -125,7 +125,7 @@ TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
             for (auto& s : cls->settings)
                 if (s.read) {
                     settings.insert(s.name);
-                    EXPECT_STRNE(s.description, "") << cls->name << "." << s.name << " has no description";
+                    EXPECT_FALSE(s.description.empty()) << cls->name << "." << s.name << " has no description";
                 }
             EXPECT_EQ(listed, settings) << "docs/" << file << ", the settings of " << cls->name;
             cls = nullptr;
@@ -154,11 +154,11 @@ TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
     for (auto& name : reg.names()) {
         const BehaviourClass* cls = reg.find(name);
         bool any = false;
-        for (auto& s : cls->settings) any = any || (s.read && *s.description);
+        for (auto& s : cls->settings) any = any || (s.read && !s.description.empty());
         if (!any) continue;
         for (auto& s : cls->settings)
             if (s.read) {
-                EXPECT_STRNE(s.description, "") << name << "." << s.name << " has no description";
+                EXPECT_FALSE(s.description.empty()) << name << "." << s.name << " has no description";
             }
     }
 }
