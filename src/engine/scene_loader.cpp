@@ -212,24 +212,40 @@ private:
     }
 
     // --- typed readers over an object's members
-    // Reads a key of a table's row and holds the value to the row's range.
+    // Reads a key of a table's row and holds a number to the row's range; a
+    // value outside it leaves `out` as it was. The typed part stays small:
+    // one copy of it is built per value type.
     template <class T>
     bool field(const json& obj, const tbl::Row& r, T& out) {
-        auto it = obj.find(r.key);
-        if (it == obj.end()) return false;
-        bool ok = false;
-        T before = out;
-        at(std::string(r.key), [&] {
-            if constexpr (std::is_same_v<T, Color>) ok = parse_color(*it, out);
-            else ok = Codec<T>::read(*it, out, *this);
-            if constexpr (std::is_arithmetic_v<T>)
-                if (ok && r.range && !r.range->holds(static_cast<double>(out))) {
-                    error(r.range->message());
-                    out = before;
-                    ok = false;
-                }
-        });
+        const json* v = enter_row(obj, r);
+        if (!v) return false;
+        bool ok;
+        if constexpr (std::is_same_v<T, Color>) {
+            ok = parse_color(*v, out);
+        } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            T read = out;
+            ok = Codec<T>::read(*v, read, *this) && in_range(r, static_cast<double>(read));
+            if (ok) out = read;
+        } else {
+            ok = Codec<T>::read(*v, out, *this);
+        }
+        keys_.pop_back();
         return ok;
+    }
+
+    // The row's value with the pointer moved to its key, or null when the
+    // object leaves the key out.
+    const json* enter_row(const json& obj, const tbl::Row& r) {
+        auto it = obj.find(r.key);
+        if (it == obj.end()) return nullptr;
+        keys_.emplace_back(r.key);
+        return &*it;
+    }
+
+    bool in_range(const tbl::Row& r, double v) {
+        if (!r.range || r.range->holds(v)) return true;
+        error(r.range->message());
+        return false;
     }
 
     void unknown_key(const std::string& key, const tbl::Table& t) {
