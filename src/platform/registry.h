@@ -129,7 +129,27 @@ namespace detail {
 template <class T>
 using bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-}
+// A setting's readers, as named types rather than lambdas: std::function
+// keeps its target's type name, and a lambda's names the whole function
+// that made it.
+template <class T, class V>
+struct ReadSetting {
+    V T::*member;
+    bool operator()(Behaviour& b, const json& j, ReadContext& ctx) const {
+        return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
+    }
+};
+template <class T, class V>
+struct WriteSetting {
+    V T::*member;
+    json operator()(const Behaviour& b) const { return Codec<V>::write(static_cast<const T&>(b).*member); }
+};
+template <class T, class V>
+struct RemapSetting {
+    V T::*member;
+    void operator()(Behaviour& b, const CloneMap& m) const { Codec<V>::remap(static_cast<T&>(b).*member, m); }
+};
+} // namespace detail
 
 template <class T>
 class ClassBuilder {
@@ -145,12 +165,10 @@ public:
         s.name = name;
         s.description = description;
         if constexpr (kSceneTools) s.schema = &Codec<V>::schema;
-        s.read = [member](Behaviour& b, const json& j, ReadContext& ctx) {
-            return Codec<V>::read(j, static_cast<T&>(b).*member, ctx);
-        };
-        s.write = [member](const Behaviour& b) { return Codec<V>::write(static_cast<const T&>(b).*member); };
+        s.read = detail::ReadSetting<T, V>{member};
+        s.write = detail::WriteSetting<T, V>{member};
         if constexpr (requires(V& v, const CloneMap& m) { Codec<V>::remap(v, m); })
-            s.remap = [member](Behaviour& b, const CloneMap& m) { Codec<V>::remap(static_cast<T&>(b).*member, m); };
+            s.remap = detail::RemapSetting<T, V>{member};
         c_.settings.push_back(std::move(s));
         return *this;
     }
