@@ -216,10 +216,10 @@ void Empty_Puzzle::register_class(BehaviourRegistry& reg) {
                           "no sequence of slides reaches a passing arrangement from the home one", out);
         },
         [](ClassBuilder<Empty_Puzzle>& b) {
-            b.setting("empty_val", &Empty_Puzzle::empty_val)
-                .setting("counted", &Empty_Puzzle::counted)
-                .setting("ans_sets", &Empty_Puzzle::ans_sets)
-                .setting("links", &Empty_Puzzle::links)
+            b.setting("empty_val", &Empty_Puzzle::empty_val, "k of the gap piece \"b<k>\"")
+                .setting("counted", &Empty_Puzzle::counted, "\"b1\"..\"b<counted>\" are tested; it passes when all of them are on target")
+                .setting("ans_sets", &Empty_Puzzle::ans_sets, "element i: the slots on which \"b<i+1>\" counts; empty: ans_arr")
+                .setting("links", &Empty_Puzzle::links, "element k-1: the slots from which slot k may slide into the gap")
                 .op("move_enab_fun", static_cast<Op>(&Empty_Puzzle::move_enab_fun));
         });
 }

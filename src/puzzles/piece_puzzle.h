@@ -202,11 +202,11 @@ ClassBuilder<Self> piece_puzzle_rows(ClassBuilder<Self> b, Find find, std::strin
             }
         });
     if constexpr (Self::kLayoutInScene)
-        b.template setting<int>("seen_val", &Self::seen_val)
-            .template setting<int>("saw_another_hint", &Self::saw_another_hint)
-            .template setting<int>("iobj_remove", &Self::iobj_remove)
-            .template setting<int>("total_objects", &Self::total_objects)
-            .template setting<std::vector<int>>("ans_arr", &Self::ans_arr);
+        b.template setting<int>("seen_val", &Self::seen_val, "not 0: a solve needs the open zoom view's clue seen")
+            .template setting<int>("saw_another_hint", &Self::saw_another_hint, "clue index marked seen on the solve; 0 for none")
+            .template setting<int>("iobj_remove", &Self::iobj_remove, "item used up on the solve; 0 for none")
+            .template setting<int>("total_objects", &Self::total_objects, "N, the pieces \"b1\"..\"bN\", 2 to 10")
+            .template setting<std::vector<int>>("ans_arr", &Self::ans_arr, "target slot of each piece, \"b1\" first");
     else
         b.template field<int>("seen_val", &Self::seen_val)
             .template field<int>("saw_another_hint", &Self::saw_another_hint)

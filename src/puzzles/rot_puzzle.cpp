@@ -147,9 +147,9 @@ void check_rot_puzzle(const rot_puzzle& p, Findings& out) {
 void rot_puzzle::register_class(BehaviourRegistry& reg) {
     reg.add<rot_puzzle>()
         .summary("Rotation puzzle: a dial turned in 45-degree steps; the angles entered with OK must spell the answer.")
-        .setting("answer", &rot_puzzle::answer)
-        .setting("mclip", &rot_puzzle::mclip)
-        .setting("round_mc", &rot_puzzle::round_mc)
+        .setting("answer", &rot_puzzle::answer, "the angles entered with OK that solve it, each followed by \",\"")
+        .setting("mclip", &rot_puzzle::mclip, "when set, closing the view resets the entry and the dial")
+        .setting("round_mc", &rot_puzzle::round_mc, "the dial, with a Property whose val holds its angle")
         .field("seen_val", &rot_puzzle::seen_val)
         .field("saw_another_hint", &rot_puzzle::saw_another_hint)
         .field("iobj_remove", &rot_puzzle::iobj_remove)

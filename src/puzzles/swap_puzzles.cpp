@@ -129,7 +129,7 @@ void Swap_Puzzle::register_class(BehaviourRegistry& reg) {
             report_layout(p, swap_layout_faults(p.layout()),
                           "the pieces cannot reach their target slots from the home arrangement", out);
         },
-        [](ClassBuilder<Swap_Puzzle>& b) { b.setting("links", &Swap_Puzzle::links); });
+        [](ClassBuilder<Swap_Puzzle>& b) { b.setting("links", &Swap_Puzzle::links, "element k-1: the slots slot k exchanges with, both ways"); });
 }
 
 } // namespace lk
