@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
@@ -41,6 +43,57 @@ TEST(SceneTables, RangesAreHeldWithTheirMessages) {
         {R"({"name": "A", "particles": {"count": 0}})", ""},
     };
     for (auto& c : cases) EXPECT_EQ(errors(c.node), c.error) << c.node;
+}
+
+// A behaviour with a ranged setting beside plain ones.
+struct Gauge : BehaviourOf<Gauge> {
+    static constexpr const char* kClassName = "Gauge";
+    int level = 3;
+    float share = 0.5f;
+    int plain = 0;
+};
+
+BehaviourRegistry gauge_registry() {
+    BehaviourRegistry reg;
+    reg.add<Gauge>()
+        .setting("level", &Gauge::level, "a level", between(1, 9))
+        .setting("share", &Gauge::share, "a share", above(0))
+        .setting("plain", &Gauge::plain, "no range");
+    return reg;
+}
+
+TEST(SceneTables, SettingRangesAreHeldByTheLoaderAndShownByTheSchema) {
+    BehaviourRegistry reg = gauge_registry();
+    auto load = [&](const std::string& settings) {
+        auto r = load_scene_text(R"({"format": "latchkey-scene-1", "root": {"name": "R", "behaviours": [{"type": "Gauge", )" +
+                                     settings + "}]}}",
+                                 "", "scene.json", reg);
+        std::string out;
+        for (auto& e : r.errors) out += (out.empty() ? "" : "\n") + e.message;
+        return out;
+    };
+    struct Case {
+        const char* settings;
+        const char* error; // empty: loads
+    } cases[] = {
+        {R"("level": 1, "share": 0.001, "plain": -5)", ""},
+        {R"("level": 9)", ""},
+        {R"("level": 0)", "must lie in 1 to 9"},
+        {R"("level": 10)", "must lie in 1 to 9"},
+        {R"("share": 0)", "must be greater than 0"},
+        {R"("share": -0.5)", "must be greater than 0"},
+        {R"("level": "x")", "expected a whole number, found a string"},
+    };
+    for (auto& c : cases) EXPECT_EQ(load(c.settings), c.error) << c.settings;
+
+    json props = scene_schema(reg)["$defs"]["node"]["properties"]["behaviours"]["items"]["oneOf"][0]["properties"];
+    EXPECT_EQ(props["level"]["minimum"], 1);
+    EXPECT_EQ(props["level"]["maximum"], 9);
+    EXPECT_EQ(props["level"]["description"], "a level");
+    EXPECT_EQ(props["share"]["exclusiveMinimum"], 0);
+    EXPECT_FALSE(props["share"].contains("maximum"));
+    EXPECT_FALSE(props["plain"].contains("minimum") || props["plain"].contains("maximum"));
+    EXPECT_EQ(props["plain"]["default"], 0);
 }
 
 TEST(SceneTables, UnknownKeysNameTheirComponent) {
@@ -108,9 +161,26 @@ TEST(SceneTables, SceneFormatNodeTableListsEveryKey) {
     EXPECT_EQ(documented, all) << "docs/scene-format.md's node table";
 }
 
+// The initial values of a docs row, one per setting it names: "0" for all
+// of them, or "180, 0" one each; "none" is a setting without a node.
+std::vector<json> initial_values(const std::string& column, size_t names) {
+    std::vector<json> out;
+    json all = json::parse(column == "none" ? "null" : column, nullptr, false);
+    if (!all.is_discarded()) return std::vector<json>(names, all);
+    size_t from = 0;
+    while (from <= column.size()) {
+        size_t comma = column.find(", ", from);
+        std::string piece = column.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        out.push_back(json::parse(piece == "none" ? "null" : piece, nullptr, false));
+        if (comma == std::string::npos) break;
+        from = comma + 2;
+    }
+    return out;
+}
+
 TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
-    // A table headed "`Class` setting" lists every setting of the class, and
-    // a class with such a table describes each of its settings.
+    // A table headed "`Class` setting" lists every setting of the class with
+    // the value a new object holds.
     const BehaviourRegistry& reg = game_registry();
     int tables = 0;
     for (auto& entry : std::filesystem::directory_iterator(std::string(LK_SOURCE_DIR) + "/docs")) {
@@ -118,18 +188,24 @@ TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
         std::string file = entry.path().filename().string();
         const BehaviourClass* cls = nullptr;
         std::set<std::string> listed;
+        std::map<std::string, json> initial;
         auto finish = [&] {
             if (!cls) return;
             ++tables;
             std::set<std::string> settings;
+            std::unique_ptr<Behaviour> fresh = cls->create();
             for (auto& s : cls->settings)
                 if (s.read) {
                     settings.insert(s.name);
-                    EXPECT_FALSE(s.description.empty()) << cls->name << "." << s.name << " has no description";
+                    if (initial.count(s.name)) {
+                        EXPECT_EQ(initial[s.name], s.write(*fresh))
+                            << "docs/" << file << ", the initial value of " << cls->name << "." << s.name;
+                    }
                 }
             EXPECT_EQ(listed, settings) << "docs/" << file << ", the settings of " << cls->name;
             cls = nullptr;
             listed.clear();
+            initial.clear();
         };
         static const std::regex header("^\\| `(\\w+)` setting \\|");
         for (auto& l : lines_of(file)) {
@@ -142,25 +218,36 @@ TEST(SceneTables, SettingTablesOfTheDocsMatchTheClasses) {
             }
             if (!cls || l.rfind("|---", 0) == 0) continue;
             if (l.rfind("| ", 0) != 0) { finish(); continue; }
-            std::string first = l.substr(2, l.find(" |", 2) - 2);
+            std::smatch cells;
+            static const std::regex row("^\\| ([^|]*) \\| ([^|]*) \\|");
+            ASSERT_TRUE(std::regex_search(l, cells, row)) << "docs/" << file << ": " << l;
+            std::string first = cells[1], column = cells[2];
+            std::vector<std::string> names;
             static const std::regex name("`(\\w+)`");
             for (auto it = std::sregex_iterator(first.begin(), first.end(), name); it != std::sregex_iterator(); ++it)
-                listed.insert((*it)[1]);
+                names.push_back((*it)[1]);
+            std::vector<json> values = initial_values(column, names.size());
+            EXPECT_EQ(values.size(), names.size()) << "docs/" << file << ": " << l;
+            for (size_t i = 0; i < names.size(); ++i) {
+                listed.insert(names[i]);
+                if (i < values.size()) initial[names[i]] = values[i];
+            }
         }
         finish();
     }
     EXPECT_GE(tables, 5);
-    // A class that describes one setting describes them all.
-    for (auto& name : reg.names()) {
-        const BehaviourClass* cls = reg.find(name);
-        bool any = false;
-        for (auto& s : cls->settings) any = any || (s.read && !s.description.empty());
-        if (!any) continue;
-        for (auto& s : cls->settings)
+}
+
+TEST(SceneTables, EverySettingIsDescribed) {
+    const BehaviourRegistry& reg = game_registry();
+    int settings = 0;
+    for (auto& name : reg.names())
+        for (auto& s : reg.find(name)->settings)
             if (s.read) {
+                ++settings;
                 EXPECT_FALSE(s.description.empty()) << name << "." << s.name << " has no description";
             }
-    }
+    EXPECT_GT(settings, 100);
 }
 
 } // namespace
