@@ -123,6 +123,10 @@ public:
     // for classes whose data fix it (searched once per class); none otherwise.
     virtual const puzzle_search::Result* home_solution() const { return nullptr; }
 
+    // ---- a copy of the running world (World::copy)
+    // The pulse of the selected piece and the pointer as last seen.
+    void resume_copy(const PiecePuzzleCore& original, const CloneMap& map);
+
 protected:
     virtual PieceClassState& cs() const = 0;
     // Registration: false gives a collider only to pieces that had no Property.

@@ -21,4 +21,8 @@ void SimpleRectangle::register_class(BehaviourRegistry& reg) {
         .setting("m_Texture", &SimpleRectangle::m_Texture);
 }
 
+void SimpleRectangle::resume_copy(const SimpleRectangle&, const CloneMap& map) {
+    Codec<SpriteRenderer*>::remap(sr, map);
+}
+
 } // namespace lk
