@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/copy_option.h"
 #include "platform/tween.h"
 
 namespace lk {
@@ -30,7 +31,11 @@ struct TweenAccess {
         return t;
     }
 
-    // For World::copy (tween_copy.cpp). The copy of t that plays in `into`,
+    // For World::copy (tween_copy.cpp). A build without world copies leaves
+    // the kinds' copy_for empty (`if (!kWorldCopy) return refused(why);`),
+    // so the module carries none of their code.
+    static TweenRef refused(std::string& why);
+    // The copy of t that plays in `into`,
     // recorded in `map` (the same copy for every tween that holds t); null
     // with the reason in `why`.
     static TweenRef copy(const Tween& t, TweenManager& into, CloneMap& map, std::string& why);

@@ -24,7 +24,13 @@ struct Spent final : Tween {
 
 // Kinds of their own say how they are copied.
 TweenRef Tween::copy_for(TweenManager&, CloneMap& map, std::string& why) const {
+    if (!kWorldCopy) return TweenAccess::refused(why);
     why = TweenAccess::describe(*this, map) + " is of a kind that cannot be copied";
+    return nullptr;
+}
+
+TweenRef TweenAccess::refused(std::string& why) {
+    why = "this build copies no tweens";
     return nullptr;
 }
 

@@ -28,6 +28,7 @@ protected:
         Tween::release();
     }
     TweenRef copy_for(TweenManager&, CloneMap&, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         if (setter_) {
             why = "it sets its value through a function of the game";
             return nullptr;
@@ -57,6 +58,7 @@ protected:
         Tween::release();
     }
     TweenRef copy_for(TweenManager&, CloneMap&, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         if (fn_) {
             why = "it is a delayed call of a function of the game";
             return nullptr;

@@ -45,6 +45,7 @@ protected:
         write(v);
     }
     TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         Node* n = TweenAccess::node_in(node_, map, why);
         if (!n) return nullptr;
         auto t = std::make_shared<NodeVecTween>(n, channel_, axis_, to_, duration_);
@@ -96,6 +97,7 @@ protected:
         node_->set_local_rotation_z(normalize_degrees(z));
     }
     TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         Node* n = TweenAccess::node_in(node_, map, why);
         if (!n) return nullptr;
         auto t = std::make_shared<RotateZTween>(n, to_, duration_);
@@ -127,6 +129,7 @@ protected:
         if (TweenManager* m = manager()) m->add(std::make_shared<DestroyTween>(node_, 0.0f, due_));
     }
     TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         Node* n = TweenAccess::node_in(node_, map, why);
         if (!n) return nullptr;
         return std::make_shared<DestroyTween>(n, duration_, due_);

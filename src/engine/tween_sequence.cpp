@@ -243,6 +243,7 @@ void Sequence::release() {
 }
 
 TweenRef Sequence::copy_for(TweenManager& into, CloneMap& map, std::string& why) const {
+    if (!kWorldCopy) return TweenAccess::refused(why);
     auto s = std::make_shared<Sequence>();
     for (auto& item : items_) {
         if (item.call) {

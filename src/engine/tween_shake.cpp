@@ -38,6 +38,7 @@ protected:
         node_->set_local_position(from_ + lerp(a, offsets_[i], x - static_cast<float>(i)));
     }
     TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
         Node* n = TweenAccess::node_in(node_, map, why);
         if (!n) return nullptr;
         auto t = std::make_shared<ShakeTween>(n, duration_, offsets_);

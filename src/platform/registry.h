@@ -14,13 +14,11 @@
 
 #include "platform/behaviour.h"
 #include "platform/codec.h"
+#include "platform/copy_option.h"
 #include "platform/state.h"
 
 #ifndef LK_SCENE_TOOLS
 #define LK_SCENE_TOOLS 1
-#endif
-#ifndef LK_WORLD_COPY
-#define LK_WORLD_COPY 1
 #endif
 
 namespace lk {
@@ -30,9 +28,8 @@ class World;
 // Whether the registry keeps the scene checks and the schema of settings
 // (`latchkey check`, `latchkey schema`); a build without them drops their code.
 inline constexpr bool kSceneTools = LK_SCENE_TOOLS;
-// Whether the registry can copy behaviours for a copy of a running world
-// (`World::copy`); a build without it copies no behaviour and drops the code.
-inline constexpr bool kWorldCopy = LK_WORLD_COPY;
+// Whether the registry copies behaviours for a copy of a running world is
+// kWorldCopy (platform/copy_option.h); a build without it drops the code.
 
 struct SettingInfo {
     std::string name;
