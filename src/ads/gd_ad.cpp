@@ -98,4 +98,11 @@ void GD_ADState::remap(const CloneMap& m) {
     Codec<lk::GD_Main*>::remap(GD_Main, m);
 }
 
+std::string GD_AD::copy_refusal() const { return webView ? "its HTML ad page is open in a web view" : ""; }
+
+void GD_AD::resume_copy(const GD_AD& original, const CloneMap&) {
+    escape_held_ = original.escape_held_;
+    muted_ = original.muted_;
+}
+
 } // namespace lk

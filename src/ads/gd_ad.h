@@ -54,6 +54,12 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // A live page belongs to the platform's web view and calls back into
+    // this object: no copy can take it over, so an open page is refused.
+    std::string copy_refusal() const;
+    void resume_copy(const GD_AD& original, const CloneMap& map);
+
 private:
     // Escape held at the end of the previous frame, to see it released.
     bool escape_held_ = false;

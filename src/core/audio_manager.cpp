@@ -62,4 +62,8 @@ void AudioManager::register_class(BehaviourRegistry& reg) {
         });
 }
 
+void AudioManager::resume_copy(const AudioManager&, const CloneMap& map) {
+    for (Sound& s : sounds) Codec<SoundSource*>::remap(s.source, map);
+}
+
 } // namespace lk

@@ -42,6 +42,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The sound sources it made for its entries.
+    void resume_copy(const AudioManager& original, const CloneMap& map);
+
 private:
     Sound* find(const std::string& name);
 };

@@ -110,6 +110,11 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The kit's rewarded events: a copy subscribes to its own kit, as the
+    // original is subscribed to its own.
+    void resume_copy(const Global& original, const CloneMap& map);
+
 private:
     // Reads and decodes the save file; false with the reason.
     bool read_save(SaveData& out, std::string& error) const;
@@ -117,6 +122,8 @@ private:
     // A save file that cannot be read is kept under another name; true when
     // it was (or there was nothing to keep), so a fresh save may replace it.
     bool keep_damaged_save();
+    // Subscribes to the kit's rewarded events on Android, unless subscribed.
+    void subscribe_rewarded();
     Node* under_canvas(const char* path) const;
     LifeToken web_token_; // web portal ads: pending fetches end with this root
     int rewarded_subscription_ = 0; // mobile ads: the kit's id while subscribed, 0 when not

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/copy_option.h"
 #include "platform/tween.h"
 
 namespace lk {
+
+class Component;
 
 struct TweenAccess {
     // What a factory returns when it has nothing to act on.
@@ -26,6 +30,25 @@ struct TweenAccess {
         else t->killed_ = true;
         return t;
     }
+
+    // For World::copy (tween_copy.cpp). A build without world copies leaves
+    // the kinds' copy_for empty (`if (!kWorldCopy) return refused(why);`),
+    // so the module carries none of their code.
+    static TweenRef refused(std::string& why);
+    // The copy of t that plays in `into`,
+    // recorded in `map` (the same copy for every tween that holds t); null
+    // with the reason in `why`.
+    static TweenRef copy(const Tween& t, TweenManager& into, CloneMap& map, std::string& why);
+    // The copies of what a tween acts on; null with the reason when the map
+    // has none.
+    static Node* node_in(const Node* n, const CloneMap& map, std::string& why);
+    static Component* component_in(const Component* c, const CloneMap& map, std::string& why);
+    // "a tween of node "Bg1/door"", for reasons.
+    static std::string describe(const Tween& t, const CloneMap& map);
+    // What is left of t once no manager plays it: its state without its kind.
+    static TweenRef spent_copy(const Tween& t);
+    // The state every tween has, but the target, the manager and the parent.
+    static void copy_state(const Tween& from, Tween& to);
 };
 
 // Float time sums drift; a playhead this close to an end has reached it.

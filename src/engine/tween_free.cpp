@@ -1,5 +1,6 @@
 // Tweens without a node: a float through a setter, a delayed call, sequences.
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/tween_access.h"
@@ -26,6 +27,16 @@ protected:
         setter_ = nullptr;
         Tween::release();
     }
+    TweenRef copy_for(TweenManager&, CloneMap&, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        if (setter_) {
+            why = "it sets its value through a function of the game";
+            return nullptr;
+        }
+        auto t = std::make_shared<ValueTween>(from_, to_, duration_, nullptr, nullptr);
+        t->end_ = end_;
+        return t;
+    }
 
 private:
     float from_, to_, end_ = 0;
@@ -45,6 +56,14 @@ protected:
     void release() override {
         fn_ = nullptr;
         Tween::release();
+    }
+    TweenRef copy_for(TweenManager&, CloneMap&, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        if (fn_) {
+            why = "it is a delayed call of a function of the game";
+            return nullptr;
+        }
+        return std::make_shared<CallTween>(duration_, nullptr, nullptr);
     }
 
 private:

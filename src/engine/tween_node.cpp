@@ -1,5 +1,7 @@
-// Tweens of a node's transform: position, scale and z rotation.
+// Tweens of a node's transform: position, scale and z rotation; and the
+// node's destruction when a time is reached.
 #include <cmath>
+#include <string>
 
 #include "engine/tween_access.h"
 #include "platform/node.h"
@@ -41,6 +43,15 @@ protected:
             v = cur;
         }
         write(v);
+    }
+    TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        Node* n = TweenAccess::node_in(node_, map, why);
+        if (!n) return nullptr;
+        auto t = std::make_shared<NodeVecTween>(n, channel_, axis_, to_, duration_);
+        t->from_ = from_;
+        t->end_ = end_;
+        return t;
     }
 
 private:
@@ -85,10 +96,48 @@ protected:
         float z = e == 1 && !relative() && !std::isnan(to_) ? to_ : from_ + delta_ * e;
         node_->set_local_rotation_z(normalize_degrees(z));
     }
+    TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        Node* n = TweenAccess::node_in(node_, map, why);
+        if (!n) return nullptr;
+        auto t = std::make_shared<RotateZTween>(n, to_, duration_);
+        t->from_ = from_;
+        t->delta_ = delta_;
+        return t;
+    }
 
 private:
     Node* node_;
     float to_, from_ = 0, delta_ = 0;
+};
+
+// Waits, then destroys the node once the game time reaches `due`. A tween
+// counts the frame it is made in, a timed call does not; waiting for the
+// game time itself lets the node go in the frame in which a timed call of
+// the same delay runs. Fired a frame early, it looks again at the next one.
+class DestroyTween final : public Tween {
+public:
+    DestroyTween(Node* n, float wait, double due) : Tween(n, wait), node_(n), due_(due) { ease_ = Ease::Linear; }
+
+protected:
+    void on_finish() override {
+        World* w = node_->world();
+        if (!w || w->time() + 1e-9 >= due_) {
+            node_->destroy();
+            return;
+        }
+        if (TweenManager* m = manager()) m->add(std::make_shared<DestroyTween>(node_, 0.0f, due_));
+    }
+    TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        Node* n = TweenAccess::node_in(node_, map, why);
+        if (!n) return nullptr;
+        return std::make_shared<DestroyTween>(n, duration_, due_);
+    }
+
+private:
+    Node* node_;
+    double due_;
 };
 
 TweenRef vec_tween(Node* n, Channel ch, int axis, Vec3 to, float duration) {
@@ -112,6 +161,13 @@ TweenRef scale(Node* n, float u, float d) { return vec_tween(n, Channel::LocalSc
 TweenRef rotate_z(Node* n, float to_degrees, float d) {
     if (!n) return TweenAccess::dead();
     return TweenAccess::finish<Tween>(manager_of(n), std::make_shared<RotateZTween>(n, to_degrees, d));
+}
+
+TweenRef destroy_after(Node* n, float seconds) {
+    World* w = n ? n->world() : nullptr;
+    if (!w) return TweenAccess::dead();
+    const double due = w->time() + static_cast<double>(seconds);
+    return TweenAccess::finish<Tween>(&w->tweens(), std::make_shared<DestroyTween>(n, seconds, due));
 }
 
 } // namespace tw

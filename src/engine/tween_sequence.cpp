@@ -3,6 +3,7 @@
 // one takes its start value; moving back (Yoyo) visits them in reverse.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/tween_access.h"
 #include "platform/tween.h"
@@ -239,6 +240,28 @@ void Sequence::release() {
         item.tween->release();
     }
     Tween::release();
+}
+
+TweenRef Sequence::copy_for(TweenManager& into, CloneMap& map, std::string& why) const {
+    if (!kWorldCopy) return TweenAccess::refused(why);
+    auto s = std::make_shared<Sequence>();
+    for (auto& item : items_) {
+        if (item.call) {
+            why = TweenAccess::describe(*this, map) + " is a sequence with a callback of the game";
+            return nullptr;
+        }
+        Item copy{item.at, nullptr, nullptr, item.fired};
+        if (item.tween) {
+            copy.tween = TweenAccess::copy(*item.tween, into, map, why);
+            if (!copy.tween) return nullptr;
+            copy.tween->parent_ = s.get();
+        }
+        s->items_.push_back(std::move(copy));
+    }
+    s->last_at_ = last_at_;
+    s->pass_pos_ = pass_pos_;
+    s->loop_ = loop_;
+    return s;
 }
 
 } // namespace lk

@@ -2,6 +2,7 @@
 // manager's Random when the tween is made, ending on the start itself.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/tween_access.h"
@@ -35,6 +36,14 @@ protected:
         auto i = std::min(static_cast<std::size_t>(x), offsets_.size() - 1);
         Vec3 a = i == 0 ? Vec3{} : offsets_[i - 1];
         node_->set_local_position(from_ + lerp(a, offsets_[i], x - static_cast<float>(i)));
+    }
+    TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        Node* n = TweenAccess::node_in(node_, map, why);
+        if (!n) return nullptr;
+        auto t = std::make_shared<ShakeTween>(n, duration_, offsets_);
+        t->from_ = from_;
+        return t;
     }
 
 private:

@@ -31,6 +31,15 @@ protected:
         if (property_.empty()) sprite_->color.a = v;
         else sprite_->material[property_] = v;
     }
+    TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
+        if (!kWorldCopy) return TweenAccess::refused(why);
+        auto* s = static_cast<SpriteRenderer*>(TweenAccess::component_in(sprite_, map, why));
+        if (!s) return nullptr;
+        auto t = std::make_shared<SpriteFloatTween>(s, property_, to_, duration_);
+        t->from_ = from_;
+        t->end_ = end_;
+        return t;
+    }
 
 private:
     float read() const {

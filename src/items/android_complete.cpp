@@ -79,4 +79,9 @@ void AndroidCompleteState::remap(const CloneMap& m) {
     Codec<lk::Global*>::remap(Global, m);
 }
 
+void AndroidComplete::resume_copy(const AndroidComplete& original, const CloneMap&) {
+    share_frame_ = original.share_frame_;
+    share_pending_ = original.share_pending_;
+}
+
 } // namespace lk

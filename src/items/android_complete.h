@@ -45,6 +45,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // A share that waits for its frame.
+    void resume_copy(const AndroidComplete& original, const CloneMap& map);
+
 private:
     // The share itself, once the frame that asked for it has been drawn.
     void CROneStepSharing();

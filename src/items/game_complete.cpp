@@ -154,4 +154,6 @@ void GameCompleteState::remap(const CloneMap& m) {
     Codec<lk::Global*>::remap(Global, m);
 }
 
+void GameComplete::resume_copy(const GameComplete& original, const CloneMap&) { allGames = original.allGames; }
+
 } // namespace lk

@@ -73,6 +73,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The list as fetched (a copy is made with no request out).
+    void resume_copy(const GameComplete& original, const CloneMap& map);
+
 private:
     void fetch_more_games();
     void on_more_games(const HttpResponse& response);

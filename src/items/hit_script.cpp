@@ -28,32 +28,14 @@ void set_collider(Node* n, bool on) {
     if (auto* c = n->get<BoxCollider>()) c->set_enabled(on);
 }
 
-namespace {
-
-// A tween counts the frame it is made in, a timed call does not; waiting for
-// the game time itself lets the node go in the frame in which a timed call of
-// the same delay runs (the done look replacing the panel shows no gap).
-// The calls are tied to the node: if it goes first, they go with it.
-void destroy_when_due(World* w, Node* n, double due) {
-    if (w->time() + 1e-9 >= due) {
-        n->destroy();
-        return;
-    }
-    // Once it fires a frame early, it looks again at the next frame.
-    tw::delay_call(w->tweens(), 0, [w, n, due] { destroy_when_due(w, n, due); }, n);
-}
-
-} // namespace
-
 void destroy_later(Node* n, float seconds) {
     if (!n) return;
-    World* w = n->world();
-    if (!w || !(seconds > 0)) {
+    if (!n->world() || !(seconds > 0)) {
         n->destroy();
         return;
     }
-    const double due = w->time() + static_cast<double>(seconds);
-    tw::delay_call(w->tweens(), seconds, [w, n, due] { destroy_when_due(w, n, due); }, n);
+    // A tween of n: if n goes first, it goes with it.
+    tw::destroy_after(n, seconds);
 }
 
 } // namespace items

@@ -366,4 +366,20 @@ void Inventory_ScriptState::remap(const CloneMap& m) {
     Codec<lk::HitScript*>::remap(HitScript, m);
 }
 
+void Inventory_Script::resume_copy(const Inventory_Script& original, const CloneMap& map) {
+    screenPoint = original.screenPoint;
+    offset = original.offset;
+    hitted = original.hitted;
+    hit_node = original.hit_node;
+    Codec<Node*>::remap(hit_node, map);
+    hit_node_key = original.hit_node_key; // a copy keeps the ids
+    board = original.board;
+    Codec<Node*>::remap(board, map);
+    final_board = original.final_board;
+    Codec<Node*>::remap(final_board, map);
+    hit = original.hit;
+    repeat_hit = original.repeat_hit;
+    hit_complete = original.hit_complete;
+}
+
 } // namespace lk

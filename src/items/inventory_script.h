@@ -90,6 +90,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The drag in progress: its contacts and the target it found.
+    void resume_copy(const Inventory_Script& original, const CloneMap& map);
+
 private:
     void open_inner(int row);
     // Steps of the release; each sets hit / hit_complete / repeat_hit.

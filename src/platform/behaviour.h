@@ -118,6 +118,7 @@ public:
 
 private:
     friend class World;
+    friend struct WorldCopy;
     template <auto Method>
     const MethodCall& typed() const {
         using C = typename detail::method_of<decltype(Method)>::owner;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -42,10 +43,17 @@ public:
     virtual std::string resolve_file(const std::string& path) = 0;
 };
 
-// Old node -> copy, for references inside a cloned subtree.
+class Tween;
+
+// Old node -> copy, for references inside a cloned subtree or a copied world.
 struct CloneMap {
     std::unordered_map<const Node*, Node*> nodes;
     std::unordered_map<const Component*, Component*> components;
+    // A copy of a whole world (World::copy): there a reference the map does
+    // not hold points at nothing of the copy (a node destroyed since), so it
+    // becomes null; in a cloned subtree it stays where it points.
+    bool whole_world = false;
+    std::unordered_map<const Tween*, std::shared_ptr<Tween>> tweens; // world copies only
 };
 
 template <class T, class Enable = void>
@@ -179,6 +187,7 @@ struct Codec<Node*> {
     static json schema() { return {{"type", {"string", "null"}}, {"description", "node path from the root"}}; }
     static void remap(Node*& n, const CloneMap& m) {
         if (auto it = m.nodes.find(n); it != m.nodes.end()) n = it->second;
+        else if (m.whole_world) n = nullptr;
     }
 };
 
@@ -202,6 +211,7 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static json schema() { return {{"type", {"string", "null"}}, {"description", "path of a node with " + component_name()}}; }
     static void remap(T*& c, const CloneMap& m) {
         if (auto it = m.components.find(c); it != m.components.end()) c = static_cast<T*>(it->second);
+        else if (m.whole_world) c = nullptr;
     }
     static std::string component_name() {
         if constexpr (requires { T::kClassName; }) return std::string(T::kClassName);

@@ -54,6 +54,7 @@ protected:
 private:
     friend class Node;
     friend class World;
+    friend struct WorldCopy;
     Node* node_ = nullptr;
     std::uint64_t id_;
     bool doomed_ = false;

@@ -119,6 +119,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend struct WorldCopy;
 
     void attach(World* w);
     void mark_transform_dirty();

@@ -3,6 +3,7 @@
 // settings (name, type, initial value), its class-wide fields, its public
 // operations by name. The scene
 // loader, `latchkey check`, autoplay and the JSON Schema all read it.
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/codec.h"
+#include "platform/copy_option.h"
 #include "platform/state.h"
 
 #ifndef LK_SCENE_TOOLS
@@ -26,6 +28,8 @@ class World;
 // Whether the registry keeps the scene checks and the schema of settings
 // (`latchkey check`, `latchkey schema`); a build without them drops their code.
 inline constexpr bool kSceneTools = LK_SCENE_TOOLS;
+// Whether the registry copies behaviours for a copy of a running world is
+// kWorldCopy (platform/copy_option.h); a build without it drops the code.
 
 // A value only the scene tools read: a setting's description, the schema's
 // view of a key. A build without the tools keeps an empty type instead, which
@@ -102,6 +106,18 @@ struct BehaviourClass {
     // Checks one behaviour of this class in a loaded, not yet started scene.
     std::function<void(const Behaviour&, Findings&)> check;
     std::string summary;
+    // For a copy of a running world (`World::copy`), null in a build without
+    // it. `copy` makes an exact copy of a behaviour (its copy constructor);
+    // `resume_copy` runs on the copy once the whole world is copied (a class
+    // says so with `void resume_copy(const T& original, const CloneMap&)`):
+    // what its copy constructor leaves out is taken from the original,
+    // references that are no setting follow the map, and ties to the
+    // platform are made with the copy's services. `copy_refusal` (a class's
+    // `std::string copy_refusal() const`) names what cannot be copied now.
+    // Both are found only when public.
+    std::unique_ptr<Behaviour> (*copy)(const Behaviour&) = nullptr;
+    void (*resume_copy)(Behaviour& copy, const Behaviour& original, const CloneMap& map) = nullptr;
+    std::string (*copy_refusal)(const Behaviour&) = nullptr;
 
     const SettingInfo* setting(std::string_view n) const {
         for (auto& s : settings)
@@ -270,6 +286,17 @@ public:
         auto c = std::make_unique<BehaviourClass>();
         c->name = std::move(name);
         c->create = std::move(create);
+        if constexpr (kWorldCopy) {
+            c->copy = [](const Behaviour& b) -> std::unique_ptr<Behaviour> {
+                return std::make_unique<T>(static_cast<const T&>(b));
+            };
+            if constexpr (requires(T& t, const T& o, const CloneMap& m) { t.resume_copy(o, m); })
+                c->resume_copy = [](Behaviour& copy, const Behaviour& original, const CloneMap& m) {
+                    static_cast<T&>(copy).resume_copy(static_cast<const T&>(original), m);
+                };
+            if constexpr (requires(const T& t) { { t.copy_refusal() } -> std::convertible_to<std::string>; })
+                c->copy_refusal = [](const Behaviour& b) -> std::string { return static_cast<const T&>(b).copy_refusal(); };
+        }
         BehaviourClass& ref = *c;
         classes_[c->name] = std::move(c);
         return ClassBuilder<T>(ref);

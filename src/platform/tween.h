@@ -24,6 +24,7 @@ namespace lk {
 
 class Node;
 class Random;
+struct CloneMap;
 struct SpriteRenderer;
 class TweenManager;
 class Tween;
@@ -101,6 +102,12 @@ protected:
     virtual Sequence* as_sequence() { return nullptr; }
     // Drops callbacks and children so captured references are freed.
     virtual void release();
+    // For a copy of a running world (TweenManager::copy_into): a tween of
+    // the same kind with the fields of that kind, acting on the copies `map`
+    // gives (the caller copies the state every tween has). Null, with the
+    // reason in `why`, for a kind that runs the game's code (a setter, a
+    // delayed call) or when what it moves is not in the tree.
+    virtual TweenRef copy_for(TweenManager& into, CloneMap& map, std::string& why) const;
 
     bool relative() const { return relative_; }
     bool started() const { return started_; }
@@ -166,6 +173,7 @@ protected:
     void jump_to_end() override;
     Sequence* as_sequence() override { return this; }
     void release() override;
+    TweenRef copy_for(TweenManager& into, CloneMap& map, std::string& why) const override;
 
 private:
     friend class Tween;
@@ -224,6 +232,12 @@ public:
     // Takes a tween made by a factory; returns it.
     TweenRef add(TweenRef t);
 
+    // For World::copy: every tween of this manager copied into `out`, which
+    // has none yet, in the same order and state, with targets and nodes
+    // through `map`, which then records each copy. False, with the reason,
+    // when one cannot be copied (it calls code, or acts outside the tree).
+    bool copy_into(TweenManager& out, CloneMap& map, std::string& why) const;
+
 private:
     friend class Tween;
     friend class Sequence;
@@ -277,6 +291,17 @@ TweenRef delay_call(TweenManager& m, float delay, std::function<void()> fn,
 SequenceRef sequence();
 SequenceRef sequence(TweenManager& m);
 
+// Destroys n once `seconds` of game time have passed, at the tween step of
+// the frame whose time reaches it: a tween of n, so it goes when n's tweens
+// are killed or n goes first.
+TweenRef destroy_after(Node* n, float seconds);
+
 } // namespace tw
+
+// A tween that a behaviour holds, in a copied world (World::copy): the copy
+// `map` recorded, or, for one that no manager plays any more, a copy of its
+// own. Null for null.
+TweenRef copy_of(const TweenRef& t, const CloneMap& map);
+SequenceRef copy_of(const SequenceRef& s, const CloneMap& map);
 
 } // namespace lk

@@ -92,6 +92,16 @@ public:
     // Sprites, texts, images and particles of active nodes, in draw order.
     DrawList draw_list();
 
+    // A copy of this world, made between frames, that runs on by itself on
+    // the services of `for_copy`: the tree with every flag, component and
+    // behaviour, the state, tweens, timed calls, random source, time, input,
+    // camera, settings and log. Nothing of the copy points into this world,
+    // and making it changes nothing here. Null when something cannot be
+    // copied as it stands (code held as a closure, a pending platform
+    // completion, an open web page); `why` then says what. Component ids
+    // stay as they are: they tell components apart within one world.
+    std::unique_ptr<World> copy(Platform for_copy, std::string* why = nullptr) const;
+
     // For the engine's own parts.
     void structure_changed() { structure_dirty_ = true; }
     void node_activity_changed(Node& n, bool now_active);
@@ -102,6 +112,8 @@ public:
     bool ticking() const { return in_tick_; }
 
 private:
+    friend struct WorldCopy; // engine/world_copy.cpp
+
     struct Timer {
         double due;
         std::uint64_t seq;

@@ -342,6 +342,11 @@ Findings puzzle_notes(const Node& root) {
     return out;
 }
 
+void PiecePuzzleCore::resume_copy(const PiecePuzzleCore& original, const CloneMap& map) {
+    scale_Sequence = copy_of(original.scale_Sequence, map);
+    was_held_ = original.was_held_;
+}
+
 void PieceClassState::remap(const CloneMap& m) {
     Codec<Global*>::remap(global, m);
     Codec<Node*>::remap(current_target, m);

@@ -128,6 +128,10 @@ public:
     // otherwise, and none in a build without the scene tools.
     virtual const puzzle_search::Result* home_solution() const { return nullptr; }
 
+    // ---- a copy of the running world (World::copy)
+    // The pulse of the selected piece and the pointer as last seen.
+    void resume_copy(const PiecePuzzleCore& original, const CloneMap& map);
+
 protected:
     virtual PieceClassState& cs() const = 0;
     // Registration: false gives a collider only to pieces that had no Property.

@@ -210,4 +210,9 @@ void Click_funState::remap(const CloneMap& m) {
     Codec<lk::Global*>::remap(Global, m);
 }
 
+void Click_fun::resume_copy(const Click_fun& original, const CloneMap& map) {
+    holding_ = original.holding_;
+    press_tween_ = copy_of(original.press_tween_, map);
+}
+
 } // namespace lk

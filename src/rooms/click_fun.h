@@ -44,6 +44,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The press in progress and its feedback tween.
+    void resume_copy(const Click_fun& original, const CloneMap& map);
+
 private:
     lk::Global* root_global() const;
     Keypad* parent_lock() const;

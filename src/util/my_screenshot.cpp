@@ -82,4 +82,12 @@ void MyScreenShotState::remap(const CloneMap& m) {
     Codec<lk::Global*>::remap(Global, m);
 }
 
+std::string MyScreenShot::copy_refusal() const { return pending_.on ? "a screen capture is in flight" : ""; }
+
+void MyScreenShot::resume_copy(const MyScreenShot& original, const CloneMap&) {
+    m_ScreenshotManager = original.m_ScreenshotManager ? platform().screenshot : nullptr;
+    captured_ = original.captured_;
+    latest_ = original.latest_;
+}
+
 } // namespace lk

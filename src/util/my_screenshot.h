@@ -52,6 +52,12 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // A capture in flight ends in the original: it is refused.
+    std::string copy_refusal() const;
+    // The captures, and the copy's own screenshot kit.
+    void resume_copy(const MyScreenShot& original, const CloneMap& map);
+
 private:
     // A copy of the behaviour has no capture of its own in flight.
     struct Pending {

@@ -21,4 +21,8 @@ void particle_size_change::register_class(BehaviourRegistry& reg) {
         .setting("hSliderValue", &particle_size_change::hSliderValue, "start size of the node's particle effect, the slider's value");
 }
 
+void particle_size_change::resume_copy(const particle_size_change&, const CloneMap& map) {
+    Codec<ParticleEffect*>::remap(ps, map);
+}
+
 } // namespace lk

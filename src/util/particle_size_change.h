@@ -20,6 +20,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // The effect it found at its start.
+    void resume_copy(const particle_size_change& original, const CloneMap& map);
+
 private:
     ParticleEffect* ps = nullptr;
 };

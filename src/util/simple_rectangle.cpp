@@ -21,4 +21,8 @@ void SimpleRectangle::register_class(BehaviourRegistry& reg) {
         .setting("m_Texture", &SimpleRectangle::m_Texture, "the raw image whose texture the sprite is made from");
 }
 
+void SimpleRectangle::resume_copy(const SimpleRectangle&, const CloneMap& map) {
+    Codec<SpriteRenderer*>::remap(sr, map);
+}
+
 } // namespace lk

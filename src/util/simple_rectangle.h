@@ -21,6 +21,10 @@ public:
 
     static void register_class(BehaviourRegistry& reg);
 
+    // ---- a copy of the running world (World::copy)
+    // Its own sprite, found when it was first shown.
+    void resume_copy(const SimpleRectangle& original, const CloneMap& map);
+
 private:
     SpriteRenderer* sr = nullptr;
 };

@@ -59,6 +59,29 @@ bool HeadlessGame::start(LoadedScene scene) {
     return true;
 }
 
+std::unique_ptr<HeadlessGame> HeadlessGame::copy(std::string* why) const {
+    std::string reason;
+    auto refuse = [&](std::string r) -> std::unique_ptr<HeadlessGame> {
+        if (why) *why = std::move(r);
+        return nullptr;
+    };
+    if (!world_ || !platform_) return refuse("no scene is running");
+    if (options_.screenshot) return refuse("the game takes its captures from a screenshot kit of its own");
+    HeadlessOptions o = options_;
+    o.save_dir.clear(); // a folder of its own, removed with the copy
+    auto out = std::make_unique<HeadlessGame>(registry_, o);
+    std::error_code ec;
+    if (fs::exists(save_dir_, ec)) {
+        fs::copy(save_dir_, out->save_dir_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec) return refuse("the save folder could not be copied: " + ec.message());
+    }
+    out->platform_ = platform_->copy(out->save_dir_, reason);
+    if (!out->platform_) return refuse(reason);
+    out->world_ = world_->copy(out->platform_->platform(), &reason);
+    if (!out->world_) return refuse(reason);
+    return out;
+}
+
 void HeadlessGame::step(int frames) {
     for (int i = 0; i < frames; ++i) world_->tick(kFrame);
 }

@@ -37,6 +37,14 @@ public:
     void step(int frames = 1);
     void wait(double seconds) { step(static_cast<int>(seconds * 60.0 + 0.5)); }
 
+    // A second game that runs on from this one as it stands, on services of
+    // its own: a fresh save folder holding a copy of this game's save files,
+    // and the records of the kit, http, web view, audio and the rest as they
+    // are now (HeadlessPlatform::copy). Saves and platform calls of the copy
+    // never reach this game. Null, with the reason in `why`, when the world
+    // or the services cannot be copied now (World::copy).
+    std::unique_ptr<HeadlessGame> copy(std::string* why = nullptr) const;
+
     World& world() { return *world_; }
     HeadlessPlatform& platform() { return *platform_; }
     const std::string& save_dir() const { return save_dir_; }

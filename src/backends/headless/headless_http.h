@@ -26,6 +26,11 @@ public:
     const std::vector<std::string>& requests() const { return requests_; }
     // Answers still waiting for a request.
     std::size_t queued_answers(const std::string& url) const;
+    // For a copy of a game: the queued answers and the requests of another.
+    void copy_records(const HeadlessHttp& from) {
+        answers_ = from.answers_;
+        requests_ = from.requests_;
+    }
 
 private:
     HttpResponse take_answer(const std::string& url);

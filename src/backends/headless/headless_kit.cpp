@@ -89,4 +89,22 @@ bool HeadlessKit::finish_rewarded(bool completed) {
     return true;
 }
 
+bool HeadlessKit::copy_records(const HeadlessKit& from) {
+    if (!from.dialogs_.empty()) return false;
+    initialized_ = from.initialized_;
+    interstitial_loaded_ = from.interstitial_loaded_;
+    rewarded_loaded_ = from.rewarded_loaded_;
+    rewarded_showing_ = from.rewarded_showing_;
+    banner_visible_ = from.banner_visible_;
+    no_popup_ = from.no_popup_;
+    init_calls_ = from.init_calls_;
+    interstitial_loads_ = from.interstitial_loads_;
+    rewarded_loads_ = from.rewarded_loads_;
+    next_subscription_ = from.next_subscription_;
+    shared_image_names_ = from.shared_image_names_;
+    shared_images_ = from.shared_images_;
+    events_ = from.events_;
+    return true;
+}
+
 } // namespace lk

@@ -80,6 +80,11 @@ public:
     const std::vector<KitEvent>& events() const { return events_; }
     void clear_events() { events_.clear(); }
 
+    // For a copy of a game: everything of another kit but what calls into
+    // its game (the rewarded listener, the subscribers, open dialogs); the
+    // copied game subscribes again. False while a dialog of it is open.
+    bool copy_records(const HeadlessKit& from);
+
 private:
     CompletionQueue& completions_;
     bool initialized_ = false;

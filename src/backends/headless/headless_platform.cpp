@@ -30,4 +30,28 @@ Platform HeadlessPlatform::platform() {
     return p;
 }
 
+std::unique_ptr<HeadlessPlatform> HeadlessPlatform::copy(std::string data_folder, std::string& why) const {
+    if (!completions_.empty()) {
+        why = "a platform completion is pending (an http answer, a kit event or a web view message)";
+        return nullptr;
+    }
+    auto out = std::make_unique<HeadlessPlatform>(std::move(data_folder), kind_);
+    if (!out->kit_.copy_records(kit_)) {
+        why = "a kit dialog is open: its answer would go to the original game";
+        return nullptr;
+    }
+    if (!out->web_view_.copy_records(web_view_)) {
+        why = "a web page is open: its messages would go to the original game";
+        return nullptr;
+    }
+    out->storage_.copy_counts(storage_);
+    out->url_opener_ = url_opener_;
+    out->app_ = app_;
+    out->http_.copy_records(http_);
+    out->host_page_ = host_page_;
+    out->screenshot_.copy_records(screenshot_);
+    out->audio_ = audio_;
+    return out;
+}
+
 } // namespace lk

@@ -2,6 +2,7 @@
 // Every service faked in memory (storage is a real folder), for tests, the
 // checker and autoplay. Services post to the platform's own queue, which
 // the caller drains as the engine would.
+#include <memory>
 #include <string>
 
 #include "backends/headless/headless_app.h"
@@ -29,6 +30,13 @@ public:
 
     // Non-owning view of everything; valid while this object lives.
     Platform platform();
+
+    // For a copy of a game: services of its own on `data_folder` that hold
+    // the records of these (storage counts, kit, http, web view, audio,
+    // captures, app, opened addresses and host page calls). Null, with the
+    // reason, while something here would call into this game: a pending
+    // completion, an open kit dialog, an open web page.
+    std::unique_ptr<HeadlessPlatform> copy(std::string data_folder, std::string& why) const;
 
     PlatformKind kind() const { return kind_; }
     CompletionQueue& completions() { return completions_; }

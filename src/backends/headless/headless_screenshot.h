@@ -22,6 +22,11 @@ public:
 
     int captures() const { return captures_; }
     const std::vector<PngExport>& exports() const { return exports_; }
+    // For a copy of a game: the records of another.
+    void copy_records(const HeadlessScreenshot& from) {
+        captures_ = from.captures_;
+        exports_ = from.exports_;
+    }
 
 private:
     AppServices& app_;

@@ -88,4 +88,18 @@ void HeadlessWebView::navigate(const std::string& origin, const std::string& lin
     });
 }
 
+bool HeadlessWebView::copy_records(const HeadlessWebView& from) {
+    if (from.open_count() > 0) return false;
+    pages_.clear();
+    for (auto& p : from.pages_) {
+        auto page = std::make_shared<HeadlessPageState>(*p);
+        page->on_message = nullptr;
+        page->on_refused = nullptr;
+        pages_.push_back(std::move(page));
+    }
+    loaded_pages_ = from.loaded_pages_;
+    ignored_ = from.ignored_;
+    return true;
+}
+
 } // namespace lk

@@ -60,6 +60,11 @@ public:
     // Message links refused, and navigations that were no message link.
     const std::vector<WebMessage>& ignored_messages() const { return ignored_; }
 
+    // For a copy of a game: the records of another view's pages, its own
+    // copies of them. False while a page of it is open (its listeners call
+    // into the other game).
+    bool copy_records(const HeadlessWebView& from);
+
 private:
     friend class HeadlessWebPage;
     HeadlessPageState* newest_open();

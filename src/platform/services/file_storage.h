@@ -24,6 +24,13 @@ public:
     bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error,
                         bool* taken) override;
     int write_count() override { return write_count_; }
+    // For a copy of a game on a folder of its own: the counts of another
+    // storage, as if this one had made its writes.
+    void copy_counts(const FileStorage& from) {
+        write_count_ = from.write_count_;
+        temp_serial_ = from.temp_serial_;
+        swept_ = from.swept_;
+    }
 
 private:
     std::string path_of(const std::string& name) const { return folder_ + name; }
