@@ -13,7 +13,14 @@ play_x=$4
 play_y=$5
 mode=${6:-desktop}
 if [ -z "${LK_IN_XVFB:-}" ]; then
-  exec env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  # A window that never maps (a virtual X server that came up badly on a
+  # loaded machine) is given one more server; any other failure stands.
+  for attempt in 1 2; do
+    rc=0
+    env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@" || rc=$?
+    [ "$rc" -eq 3 ] && [ "$attempt" -eq 1 ] && { echo "no window on the first X server; trying another"; continue; }
+    exit "$rc"
+  done
 fi
 
 tmp=$(mktemp -d)
@@ -38,7 +45,7 @@ SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" --as "$mo
 pid=$!
 # Generous: a sanitizer build on a loaded machine can take long to map its window.
 win=$(timeout 60 xdotool search --sync --onlyvisible --name "^latchkey - ${app_id//./\\.}\$" | head -n 1 || true)
-[ -n "$win" ] || { echo "no window appeared"; exit 1; }
+[ -n "$win" ] || { echo "no window appeared"; exit 3; }
 
 pixel() { convert "$tmp/frame.png" -format "%[hex:p{$1,$2}]" info:; }
 # Pixels of the window that differ from a picture by more than a little.
