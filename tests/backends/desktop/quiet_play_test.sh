@@ -12,6 +12,9 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The virtual display has no session bus. Looking for one (SDL asks D-Bus at
+# start-up) can deadlock the sanitizer's allocator now and then, so don't.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 # A device name no machine has: ALSA fails to open it, and would say so at length.
 export SDL_AUDIODRIVER=alsa AUDIODEV=latchkey-no-such-device
 silent="latchkey: no sound device, so the game plays silently ("

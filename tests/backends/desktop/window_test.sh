@@ -34,6 +34,9 @@ trap cleanup EXIT
 # The display stack (dbus, GL drivers) keeps allocations for the life of the
 # process; under LeakSanitizer those would fail a window run that is fine.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The virtual display has no session bus. Looking for one (SDL asks D-Bus at
+# start-up) can deadlock the sanitizer's allocator now and then, so don't.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # The expected pictures, drawn off screen by the same drawing code.
 "$latchkey" shot "$scene" "$tmp/title.png" --as "$mode" --save-dir "$tmp/shot-save" >/dev/null
