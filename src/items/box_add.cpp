@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/input_lock.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -160,7 +161,7 @@ void box_add::add_fun() {
 
 void box_add::clk_enab_fun() {
     state<GlobalState>().tween_val = 0;
-    state<GlobalState>().mouse_enabled = true;
+    InputLock(*this).release();
 }
 
 void box_add::i_remove(Node* remove_box) { remove_slot(remove_box); }

@@ -4,6 +4,7 @@
 // index is its item number; Boxes' children stay in the order of inv_arr.
 #include <vector>
 
+#include "core/root_links.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
@@ -20,7 +21,7 @@ struct box_addState {
     void remap(const CloneMap& m);
 };
 
-class box_add : public BehaviourOf<box_add> {
+class box_add : public BehaviourOf<box_add>, public InventoryPanel {
 public:
     static constexpr const char* kClassName = "box_add";
 
@@ -32,12 +33,12 @@ public:
     void start() override;
 
     // Begins the add animation of a newly collected item.
-    void add_btn1();
+    void add_btn1() override;
     void add_btn();
     void add_fun();
     void clk_enab_fun();
     // Destroys one slot and closes the gap below it.
-    void i_remove(Node* remove_box);
+    void i_remove(Node* remove_box) override;
 
     // The slots under Boxes that are not on their way out this frame, in
     // order: index i is the slot of inv_arr[i].

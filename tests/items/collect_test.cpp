@@ -11,6 +11,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "engine/scene_loader.h"
 #include "items/box_add.h"
 #include "platform/components.h"
@@ -28,7 +29,7 @@ protected:
         run();
         gs().inv_arr = InvList();
         for (int v : items) gs().inv_arr.add(v);
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         resume();
     }
     Node* find(const char* path) { return game->world().find(path); }

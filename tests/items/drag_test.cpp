@@ -11,6 +11,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "items/box_add.h"
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
@@ -34,7 +35,7 @@ protected:
         gs().hit_arr = {};
         gs().seen_arr = {};
         for (int h : hits) gs().hit_arr[static_cast<size_t>(h)] = true;
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         run();
         script("click Title/Play_Page/Resume\nframes 2");
         script("expect saves " + std::to_string(game->platform().storage().write_count()));

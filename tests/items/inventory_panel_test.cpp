@@ -11,6 +11,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "items/box_add.h"
 #include "platform/components.h"
 #include "platform/world.h"
@@ -27,7 +28,7 @@ protected:
         run();
         gs().inv_arr = InvList();
         for (int v : items) gs().inv_arr.add(v);
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         run();
         script("click Title/Play_Page/Resume\nframes 1");
     }

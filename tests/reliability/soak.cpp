@@ -309,8 +309,9 @@ private:
     // Slot i of the panel shows inv_arr[i] once nothing is in flight.
     void check_slots() {
         Global* g = global();
+        const auto* panel = g ? dynamic_cast<const box_add*>(g->box_add) : nullptr;
         // The panel builds its slots when it starts, the frame after it is first shown.
-        if (!g || !g->Boxes || !g->box_add || !g->box_add->started() || !g->Boxes->active_in_hierarchy()) return;
+        if (!panel || !g->Boxes || !panel->started() || !g->Boxes->active_in_hierarchy()) return;
         if (gs().tween_val != 0 || !gs().mouse_enabled || world().input().pointer_held()) return;
         const InvList& inv = gs().inv_arr;
         std::vector<Node*> slots = box_add::slots(g->Boxes);
