@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "ads/rewarded_ads.h"
 #include "core/root_links.h"
 #include "platform/behaviour.h"
 #include "platform/texture.h"
@@ -36,7 +37,7 @@ public:
     static constexpr const char* kClassName = "EMP_Script";
 
     // Texts the player sees.
-    static constexpr const char* kSkipToast = "Please Watch a ad complete to see walkthrough";
+    static constexpr const char* kSkipToast = rewarded_ads::kSkipToast;
 
     // ---- scene setting
     float Ita_Ad_Timer = 300; // inert: copied into Ad_Timer, read by nothing

@@ -1,7 +1,6 @@
 #include "ads/rewarded_ads.h"
 
 #include "ads/ads_state.h"
-#include "ads/emp_script.h"
 #include "core/global.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -42,7 +41,7 @@ void completed(Global& g, const std::string& /*network*/, const std::string& /*p
 }
 
 void skipped(Global& g, const std::string& /*network*/, const std::string& /*placement*/) {
-    if (MobileKit* kit = g.platform().kit) kit->show_toast(EMP_Script::kSkipToast);
+    if (MobileKit* kit = g.platform().kit) kit->show_toast(kSkipToast);
 }
 
 namespace {

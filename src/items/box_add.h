@@ -25,9 +25,6 @@ class box_add : public BehaviourOf<box_add>, public InventoryPanel {
 public:
     static constexpr const char* kClassName = "box_add";
 
-    // Slots are this far apart, newest at local y 0.
-    static constexpr float kSlotGap = 0.8f;
-
     box_addState& cs() const { return state<box_addState>(); }
 
     void start() override;
@@ -40,9 +37,6 @@ public:
     // Destroys one slot and closes the gap below it.
     void i_remove(Node* remove_box) override;
 
-    // The slots under Boxes that are not on their way out this frame, in
-    // order: index i is the slot of inv_arr[i].
-    static std::vector<Node*> slots(const Node* boxes);
     // Copies the template under Boxes (keeping its world rotation and scale)
     // and places it at `local`. Null without a template or a column.
     static Node* make_slot(Node* boxes, const Node* templ, Vec3 local);
@@ -50,8 +44,6 @@ public:
     static Node* show_item(Node* slot, int item);
     // A 0.5 x 0.5 trigger in the slot's units, unless the child has a collider.
     static void give_slot_collider(Node* item);
-    // What i_remove does; callable without a panel behaviour in the scene.
-    static void remove_slot(Node* remove_box);
 
     static void register_class(BehaviourRegistry& reg);
 

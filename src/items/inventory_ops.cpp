@@ -5,7 +5,7 @@
 
 #include "core/global.h"
 #include "core/saves.h"
-#include "items/box_add.h"
+#include "items/slot_column.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/registry.h"
@@ -22,19 +22,19 @@ constexpr float kNewestLimit = 1.0f;        // the last child must be at or abov
 
 void scroll_down(Global& g) {
     if (!g.gs().i_box_move || !g.Boxes) return;
-    std::vector<Node*> column = lk::box_add::slots(g.Boxes);
+    std::vector<Node*> column = slot_column::slots(g.Boxes);
     if (column.size() < 4 || column[3]->position().y > kTopmostEmptyLimit) return;
     g.gs().i_box_move = false;
-    tw::move_y(g.Boxes, g.Boxes->position().y + lk::box_add::kSlotGap, kScrollTime);
+    tw::move_y(g.Boxes, g.Boxes->position().y + slot_column::kSlotGap, kScrollTime);
     g.invoke<&scroll_done>(kScrollLock);
 }
 
 void scroll_up(Global& g) {
     if (!g.gs().i_box_move || !g.Boxes) return;
-    std::vector<Node*> column = lk::box_add::slots(g.Boxes);
+    std::vector<Node*> column = slot_column::slots(g.Boxes);
     if (column.empty() || column.back()->position().y < kNewestLimit) return;
     g.gs().i_box_move = false;
-    tw::move_y(g.Boxes, g.Boxes->position().y - lk::box_add::kSlotGap, kScrollTime);
+    tw::move_y(g.Boxes, g.Boxes->position().y - slot_column::kSlotGap, kScrollTime);
     g.invoke<&scroll_done>(kScrollLock);
 }
 
@@ -50,11 +50,11 @@ void remove_item(Global& g, int item) {
         return;
     }
     // Slots leaving this frame are still children; the live ones match the list.
-    std::vector<Node*> column = lk::box_add::slots(g.Boxes);
+    std::vector<Node*> column = slot_column::slots(g.Boxes);
     if (static_cast<size_t>(i) < column.size()) {
         Node* slot = column[static_cast<size_t>(i)];
         if (g.box_add) g.box_add->i_remove(slot);
-        else lk::box_add::remove_slot(slot);
+        else slot_column::remove_slot(slot);
     }
     g.gs().inv_arr.remove(item);
     saves::save(g);

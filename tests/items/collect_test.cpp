@@ -13,7 +13,7 @@
 #include "core/global.h"
 #include "core/saves.h"
 #include "engine/scene_loader.h"
-#include "items/box_add.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -35,7 +35,7 @@ protected:
     Node* find(const char* path) { return game->world().find(path); }
     std::vector<int> shown() {
         std::vector<int> out;
-        for (Node* s : box_add::slots(find("inventory/Boxes")))
+        for (Node* s : slot_column::slots(find("inventory/Boxes")))
             for (int i = 0; i < s->child_count(); ++i)
                 if (s->child(i)->active_self()) out.push_back(i);
         return out;

@@ -12,9 +12,9 @@
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
 #include "core/saves.h"
-#include "items/box_add.h"
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "scene_fixture.h"
 
@@ -39,7 +39,7 @@ protected:
         run();
         script("click Title/Play_Page/Resume\nframes 2");
         script("expect saves " + std::to_string(game->platform().storage().write_count()));
-        ASSERT_EQ(box_add::slots(node("inventory/Boxes")).size(), gs().inv_arr.size());
+        ASSERT_EQ(slot_column::slots(node("inventory/Boxes")).size(), gs().inv_arr.size());
     }
 
     // The item node of inventory entry i.
@@ -47,7 +47,7 @@ protected:
 
     // The panel and the list stay in step: slot i shows entry i.
     void expect_panel_matches_list() {
-        std::vector<Node*> slots = box_add::slots(node("inventory/Boxes"));
+        std::vector<Node*> slots = slot_column::slots(node("inventory/Boxes"));
         ASSERT_EQ(slots.size(), gs().inv_arr.size());
         for (size_t i = 0; i < slots.size(); ++i) {
             Node* shown = slots[i]->child(gs().inv_arr[i]);

@@ -12,7 +12,7 @@
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
 #include "core/saves.h"
-#include "items/box_add.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/world.h"
 #include "scene_fixture.h"
@@ -34,7 +34,7 @@ protected:
     }
 
     Node* boxes() { return game->world().find("inventory/Boxes"); }
-    std::vector<Node*> slots() { return box_add::slots(boxes()); }
+    std::vector<Node*> slots() { return slot_column::slots(boxes()); }
     // The item each slot shows: its one active child, -1 for none or several.
     std::vector<int> shown() {
         std::vector<int> out;

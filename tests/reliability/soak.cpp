@@ -14,6 +14,7 @@
 #include "core/nrbf_reader.h"
 #include "items/box_add.h"
 #include "items/inventory_script.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -314,7 +315,7 @@ private:
         if (!panel || !g->Boxes || !panel->started() || !g->Boxes->active_in_hierarchy()) return;
         if (gs().tween_val != 0 || !gs().mouse_enabled || world().input().pointer_held()) return;
         const InvList& inv = gs().inv_arr;
-        std::vector<Node*> slots = box_add::slots(g->Boxes);
+        std::vector<Node*> slots = slot_column::slots(g->Boxes);
         if (slots.size() != inv.size()) {
             fail("inventory/Boxes has " + std::to_string(slots.size()) + " slots, inv_arr " +
                  std::to_string(inv.size()) + " entries");
