@@ -15,6 +15,7 @@
 #include "backends/headless/autoplay.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 
 namespace lk::test {
 
@@ -71,7 +72,7 @@ protected:
         run();
         gs().inv_arr = InvList::new_game();
         for (int v : items) gs().inv_arr.add(v);
-        global().SaveGame();
+        saves::save(global());
         return resume();
     }
 

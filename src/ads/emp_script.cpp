@@ -175,44 +175,6 @@ void EMP_Script::share_screenshot(TextureRef image, const std::string& file_name
     if (MobileKit* kit = platform().kit) kit->share_image(std::move(image), message, file_name, "");
 }
 
-// ---- Global's part: the rewarded ad's outcome ------------------------------
-
-void G::on_enable() { subscribe_rewarded(); }
-
-void G::subscribe_rewarded() {
-    MobileKit* kit = platform().kit;
-    if (platform().kind != PlatformKind::Android || !kit || rewarded_subscription_ != 0) return;
-    rewarded_subscription_ = kit->subscribe_rewarded(
-        [this](const std::string& network, const std::string& placement) {
-            RewardedAdCompletedHandler(network, placement);
-        },
-        [this](const std::string& network, const std::string& placement) {
-            RewardedAdSkippedHandler(network, placement);
-        });
-}
-
-void G::on_disable() {
-    if (rewarded_subscription_ == 0) return;
-    if (MobileKit* kit = platform().kit) kit->unsubscribe_rewarded(rewarded_subscription_);
-    rewarded_subscription_ = 0;
-}
-
-void G::resume_copy(const Global& original, const CloneMap&) {
-    // The number is the original kit's; the copy's kit knows nothing of it.
-    rewarded_subscription_ = 0;
-    if (original.rewarded_subscription_ != 0) subscribe_rewarded();
-}
-
-void G::RewardedAdCompletedHandler(const std::string& /*network*/, const std::string& /*placement*/) {
-    log().info("Rewarded ad has completed. The user should be rewarded now.");
-    if (youtube.empty()) return;
-    if (UrlOpener* opener = platform().url_opener) opener->open_url("https://" + youtube);
-}
-
-void G::RewardedAdSkippedHandler(const std::string& /*network*/, const std::string& /*placement*/) {
-    if (MobileKit* kit = platform().kit) kit->show_toast(EMP_Script::kSkipToast);
-}
-
 // ---- registration ----------------------------------------------------------
 
 void EMP_Script::register_class(BehaviourRegistry& reg) {

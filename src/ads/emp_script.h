@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "ads/rewarded_ads.h"
+#include "core/root_links.h"
 #include "platform/behaviour.h"
 #include "platform/texture.h"
 #include "util/life_token.h"
@@ -30,12 +32,12 @@ struct EMP_ScriptState {
     void remap(const CloneMap& m);
 };
 
-class EMP_Script : public BehaviourOf<EMP_Script> {
+class EMP_Script : public BehaviourOf<EMP_Script>, public MobileAds {
 public:
     static constexpr const char* kClassName = "EMP_Script";
 
     // Texts the player sees.
-    static constexpr const char* kSkipToast = "Please Watch a ad complete to see walkthrough";
+    static constexpr const char* kSkipToast = rewarded_ads::kSkipToast;
 
     // ---- scene setting
     float Ita_Ad_Timer = 300; // inert: copied into Ad_Timer, read by nothing
@@ -49,49 +51,49 @@ public:
 
     // Looks up Global, copies the timer and starts the kit if it is not yet
     // running. Run on creation and again by Global's creation hook.
-    void creation_step();
+    void creation_step() override;
 
     // Play or resume from the title screen.
-    void ShowBannerAds();
+    void ShowBannerAds() override;
     void ita_new_ad_call();
     // Timed calls by name: 5 s after arming, 3 s after final_app_ita.
     void first_ita_Ad();
     void final_ita_Ad();
     // The Android end page: shows the cover and schedules final_ita_Ad.
-    void final_app_ita();
+    void final_app_ita() override;
     void ShowInterestialAds();
 
     // The walkthrough button on Android.
-    void ShowRewardedAds();
+    void ShowRewardedAds() override;
     void OnAlertCompleteHandler(int buttonIndex);
     void YoutubeAlertCompleteHandler(int buttonIndex);
     void RV_Load();
 
     // The back key.
-    void Quit_fun();
+    void Quit_fun() override;
     void QuitOnAlertCompleteHandler(int buttonIndex);
 
     // Every frame on Android; no periodic interstitial exists, so no work.
-    void ita_ad_call() {}
+    void ita_ad_call() override {}
 
     // ---- sharing and the store
-    void Share_Game();
+    void Share_Game() override;
     // "https://<store host>/store/apps/details?id=<application identifier>"
     std::string store_link() const;
     // "<store host>/store/apps/developer?id=<developer name>", the end page's share message.
-    std::string developer_page_link() const;
+    std::string developer_page_link() const override;
     // The store's rating prompt (end page).
-    void request_rating();
+    void request_rating() override;
     // Shares a captured screen with a message (end page); empty subject.
-    void share_screenshot(TextureRef image, const std::string& file_name, const std::string& message);
+    void share_screenshot(TextureRef image, const std::string& file_name, const std::string& message) override;
 
     // ---- the rewarded outcome, shared with the HTML ad view
     // "https://" + Global's youtube setting; empty when the scene has none.
     std::string walkthrough_link() const;
     // Opens walkthrough_link() (when it is a usable address).
-    void open_walkthrough();
+    void open_walkthrough() override;
     // The short toast kSkipToast.
-    void show_skip_toast();
+    void show_skip_toast() override;
 
     static void register_class(BehaviourRegistry& reg);
 

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "ads/ads_state.h"
 #include "core/global.h"
 #include "platform/game_settings.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 #include "util/json_helper.h"
@@ -29,11 +31,15 @@ Node* ad_alert(Global& g) {
     return base->find("inventory/ad_alert");
 }
 
+std::vector<WebNames>& web_names(Global& g) { return g.state<AdsState>().web_names; }
+
+void fetch_at_start(Global& g) { start_fetch(g, 0); }
+
 // The answered fetch: logs which network the portal gets.
 void apply_file(Global& g) {
     g.gs().ad_json = true;
     g.log().info("json_loaded");
-    const WebNames& w = g.web_names.front();
+    const WebNames& w = web_names(g).front();
     const std::string& site = g.gs().website_name;
     if (lists(w.gd_websites, site)) {
         g.log().info("apply_run_gd_ad");
@@ -65,7 +71,7 @@ void fetch_done(Global& g, int attempt, const std::string& url, const HttpRespon
     } else {
         std::vector<WebNames> names;
         if (read_controller_file(r.body, names, reason)) {
-            g.web_names = std::move(names);
+            web_names(g) = std::move(names);
             apply_file(g);
             return;
         }
@@ -124,7 +130,7 @@ void start_fetch(Global& g, int attempt) {
         return;
     }
     // The answer can come after a scene change destroyed this root.
-    std::weak_ptr<char> alive = g.web_token().watch();
+    std::weak_ptr<char> alive = g.life().watch();
     Global* target = &g;
     http->get(url, [target, alive, attempt, url](const HttpResponse& r) {
         if (alive.expired()) return;
@@ -135,16 +141,20 @@ void start_fetch(Global& g, int attempt) {
 void play_web_ad(Global& g) {
     if (!is_web(g)) return;
     g.log().info("web_name..." + g.gs().website_name);
-    Choice c = choose(g.gs().ad_json, g.web_names, g.gs().website_name);
+    Choice c = choose(g.gs().ad_json, web_names(g), g.gs().website_name);
     g.log().info(c.log_line);
     switch (c.action) {
-    case Action::GdAfter10s: g.invoke<&Global::gd_ads_calling>(10); break;
+    case Action::GdAfter10s: g.invoke<&gd_ads_calling>(10); break;
     // Each request adds one more schedule; none is cancelled.
-    case Action::GdRepeating: g.invoke_repeating<&Global::gd_ads_calling>(20, 300); break;
+    case Action::GdRepeating: g.invoke_repeating<&gd_ads_calling>(20, 300); break;
     case Action::Cpm: bridge(g, kCpmAd); break;
     case Action::A4g: bridge(g, kA4gAd); break;
     case Action::Adinplay: bridge(g, kAdinplayAd); break;
     }
+}
+
+void skip_adfun(Global& g) {
+    if (is_web(g)) play_web_ad(g);
 }
 
 void gd_ads_calling(Global& g) {
@@ -171,12 +181,23 @@ void skip_ad_alert_show(Global& g) {
     g.log().info("ad_alert......................");
     tw::local_move(alert, {-1, 2.11f, 0}, 1);
     tw::local_move(alert, {-1, 2.72f, 0}, 1)->set_delay(5);
-    g.invoke<&Global::ad_alert_hide>(8);
+    g.invoke<&ad_alert_hide>(8);
 }
 
 void ad_alert_hide(Global& g) {
     if (is_android(g)) return;
     if (Node* alert = ad_alert(g)) alert->set_active(false);
+}
+
+void register_ops(BehaviourRegistry& reg) {
+    reg.extend<Global>()
+        .op<&play_web_ad>(root_ops::kPlayWebAd)
+        .op<&skip_adfun>("skip_adfun")
+        .op<&gd_ads_calling>("gd_ads_calling")
+        .op<&vexa_call>("vexa_call")
+        .op<&skip_ad_alert_show>("skip_ad_alert_show")
+        .op<&ad_alert_hide>("ad_alert_hide")
+        .hook<&fetch_at_start>(ClassHook::Start);
 }
 
 } // namespace lk::web_ads

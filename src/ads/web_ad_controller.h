@@ -3,9 +3,11 @@
 // the game is embedded in. At start-up the game fetches the ad-controller
 // file (asset host first, the home portal host once as fall-back); every ad
 // request then picks the network for `website_name` and calls the matching
-// function of the host page. The state lives in Global's fields
-// (`web_names`, `website_name`, `ad_json`, `ad_alert_val`); Global's
-// operations forward here. Nothing of it runs on Android.
+// function of the host page. The state lives in the world: the file in
+// AdsState (ads/ads_state.h), `website_name`, `ad_json` and `ad_alert_val`
+// in GlobalState. The scenes call the operations below on the root
+// (Global.play_web_ad, ...); each acts for the root it is given. Nothing of
+// it runs on Android.
 #include <array>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 namespace lk {
 
+class BehaviourRegistry;
 class Global;
 struct GameSettings;
 
@@ -70,13 +73,20 @@ struct Choice {
 // The network for one ad request. `names` is read only when `ad_json` is set.
 Choice choose(bool ad_json, const std::vector<WebNames>& names, const std::string& website);
 
-// Global's operations.
+// The start-up fetch of the ad-controller file: attempt 0, then 1 once.
 void start_fetch(Global& g, int attempt);
+
+// The root's operations (Global.play_web_ad, skip_adfun, gd_ads_calling,
+// vexa_call, skip_ad_alert_show, ad_alert_hide).
 void play_web_ad(Global& g);
+void skip_adfun(Global& g);
 void gd_ads_calling(Global& g);
 void vexa_call(Global& g, const std::string& domain);
 void skip_ad_alert_show(Global& g);
 void ad_alert_hide(Global& g);
+
+// Adds the operations above to Global's entry, and the fetch to its start.
+void register_ops(BehaviourRegistry& reg);
 
 } // namespace web_ads
 } // namespace lk

@@ -4,15 +4,20 @@
 #include "ads/emp_script.h"
 #include "ads/gd_ad.h"
 #include "ads/gd_main.h"
+#include "ads/rewarded_ads.h"
+#include "ads/web_ad_controller.h"
 #include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
 #include "core/title.h"
 #include "engine/probe.h"
 #include "items/android_complete.h"
 #include "items/box_add.h"
 #include "items/game_complete.h"
 #include "items/hit_script.h"
+#include "items/inventory_ops.h"
 #include "items/inventory_script.h"
 #include "items/object_collect.h"
 #include "puzzles/count_puzzle.h"
@@ -22,12 +27,13 @@
 #include "puzzles/rot_puzzle.h"
 #include "puzzles/swap_empty.h"
 #include "puzzles/swap_puzzles.h"
+#include "rooms/bg_change_eff.h"
 #include "rooms/bg_enter.h"
 #include "rooms/bgmove.h"
 #include "rooms/click_fun.h"
 #include "rooms/door_script.h"
+#include "rooms/my_screenshot.h"
 #include "rooms/zoom_touch.h"
-#include "util/my_screenshot.h"
 #include "util/particle_size_change.h"
 #include "util/simple_rectangle.h"
 
@@ -38,6 +44,13 @@ const BehaviourRegistry& game_registry() {
         BehaviourRegistry r;
         Probe::register_class(r);
         Global::register_class(r);
+        // The services behind the root's other operations add them to its entry.
+        saves::register_ops(r);
+        InputLock::register_ops(r);
+        rooms::register_ops(r);
+        inventory::register_ops(r);
+        web_ads::register_ops(r);
+        rewarded_ads::register_ops(r);
         Custom_Script::register_class(r);
         Title::register_class(r);
         AudioManager::register_class(r);

@@ -1,11 +1,12 @@
 #include "core/global.h"
 
-#include "ads/emp_script.h"
 #include "core/custom_script.h"
+#include "core/saves.h"
 #include "platform/components.h"
 #include "platform/input.h"
 #include "platform/node.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
@@ -43,35 +44,24 @@ void Global::start() {
     if (inst_txt) inst_txt->value = instruction;
 
     // 7: load the saved game, or write the first save.
-    bool loaded = false;
-    if (p.storage && p.storage->exists(save_file_name())) {
-        std::string error;
-        SaveData data;
-        if (read_save(data, error)) {
-            apply(data);
-            loaded = true;
-            gs().resume = true;
-            log().info("load game");
-        } else {
-            log().error("save file damaged: " + error);
-            bool kept = keep_damaged_save();
-            gs().resume = false;
-            if (kept) SaveGame();
-        }
-    }
-    if (!loaded && !(p.storage && p.storage->exists(save_file_name()))) {
-        log().info("save file not exist");
-        gs().resume = false;
-        SaveGame();
-    }
+    saves::start(*this);
 
     // 8-10
     log().info(p.app ? p.app->app_id() : world()->game().app_id);
     if (Node* title = under_canvas("Title")) title->set_active(true);
     if (testing)
         if (Node* test = under_canvas("Title/Test_Btn")) test->set_active(true);
-    // 11: the web build's ad-controller fetch.
-    if (p.kind == PlatformKind::Web) ad_controller_fetch(0);
+    // 11: the services' own start (the web build's ad-controller fetch).
+    run_hooks(ClassHook::Start);
+}
+
+void Global::on_enable() { run_hooks(ClassHook::Enable); }
+void Global::on_disable() { run_hooks(ClassHook::Disable); }
+
+void Global::resume_copy(const Global&, const CloneMap&) { run_hooks(ClassHook::Copy); }
+
+void Global::run_hooks(ClassHook when) {
+    if (const BehaviourRegistry* reg = world()->registry()) reg->run_hooks(kClassName, when, *this);
 }
 
 void Global::update() {
@@ -104,11 +94,6 @@ bool Global::condition_check(int val1, int val2) const {
     for (int i = val1; i < val1 + val2; ++i)
         if (i >= 0 && i < static_cast<int>(gs().hit_arr.size()) && gs().hit_arr[static_cast<size_t>(i)]) ++count;
     return count >= val2;
-}
-
-void Global::mouse_enab_fun() {
-    if (Node* blur = node()->find("blur_mc")) blur->set_active(false);
-    gs().mouse_enabled = true;
 }
 
 void Global::shake_effect() {
@@ -151,17 +136,5 @@ void Global::test_fun(const std::string& zoomnum, bool clue, int remove, int hin
     }
     testing_mc->set_active(true);
 }
-
-// ---- web portal ads: the logic is in src/ads/web_ad_controller.cpp
-void Global::play_web_ad() { web_ads::play_web_ad(*this); }
-void Global::skip_adfun() {
-    if (platform().kind == PlatformKind::Web) play_web_ad();
-}
-void Global::gd_ads_calling() { web_ads::gd_ads_calling(*this); }
-void Global::vexa_call(const std::string& domain) { web_ads::vexa_call(*this, domain); }
-void Global::skip_ad_alert_show() { web_ads::skip_ad_alert_show(*this); }
-void Global::ad_alert_hide() { web_ads::ad_alert_hide(*this); }
-void Global::ad_controller_fetch(int attempt) { web_ads::start_fetch(*this, attempt); }
-// ---- end of web portal ads
 
 } // namespace lk

@@ -1,13 +1,9 @@
-#include "ads/emp_script.h"
 #include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "platform/components.h"
 #include "platform/registry.h"
 #include "platform/world.h"
-#include "rooms/zoom_touch.h"
-#include "items/box_add.h"
-#include "util/my_screenshot.h"
 
 namespace lk {
 
@@ -78,7 +74,6 @@ void Global::register_class(BehaviourRegistry& reg) {
         .class_field("ad_alert_val", &GlobalState::ad_alert_val)
         .op("open_eff_fun", &Global::open_eff_fun)
         .op("obj_col_eff_fun", &Global::obj_col_eff_fun)
-        .op("mouse_enab_fun", &Global::mouse_enab_fun)
         .op("shake_effect", &Global::shake_effect)
         .op("testing_disable", &Global::testing_disable)
         .op_with("test_fun",
@@ -90,28 +85,8 @@ void Global::register_class(BehaviourRegistry& reg) {
                      }
                      g.test_fun(arg[0].get<std::string>(), arg[1].get<bool>(), arg[2].get<int>(), arg[3].get<int>());
                  })
-        .op("SaveGame", &Global::SaveGame)
-        .op("LoadGame", &Global::LoadGame)
-        .op("ResetData", &Global::ResetData)
         .op("Play_Sound", &Global::Play_Sound)
-        .op("Stop_Sound", &Global::Stop_Sound)
-        // web portal ads
-        .op("play_web_ad", &Global::play_web_ad)
-        .op("skip_adfun", &Global::skip_adfun)
-        .op("gd_ads_calling", &Global::gd_ads_calling)
-        .op("vexa_call", &Global::vexa_call)
-        .op("skip_ad_alert_show", &Global::skip_ad_alert_show)
-        .op("ad_alert_hide", &Global::ad_alert_hide)
-        .op("bg_change_eff", &Global::bg_change_eff)
-        .op("down_arw_fun", &Global::down_arw_fun)
-        .op("up_arw_fun", &Global::up_arw_fun)
-        .op("i_box_move_enab_fun", &Global::i_box_move_enab_fun)
-        .op("iobj_remove_fun", &Global::iobj_remove_fun)
-        // mobile ads: the kit's rewarded-ad events, also callable with [network, placement]
-        .op_with("RewardedAdCompletedHandler",
-                 [](Global& g, const json&, ReadContext&) { g.RewardedAdCompletedHandler("", ""); })
-        .op_with("RewardedAdSkippedHandler",
-                 [](Global& g, const json&, ReadContext&) { g.RewardedAdSkippedHandler("", ""); });
+        .op("Stop_Sound", &Global::Stop_Sound);
 }
 
 } // namespace lk

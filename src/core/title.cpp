@@ -1,8 +1,8 @@
 #include "core/title.h"
 
-#include "ads/emp_script.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "platform/node.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -30,11 +30,11 @@ void Title::leave(bool new_game) {
     if (!cs().global) return;
     PlatformKind kind = platform().kind;
     if (kind == PlatformKind::Web) {
-        cs().global->play_web_ad();
+        cs().global->call(root_ops::kPlayWebAd);
     } else if (kind == PlatformKind::Android && cs().global->EMP_Script) {
         cs().global->EMP_Script->ShowBannerAds();
     }
-    if (new_game) cs().global->ResetData();
+    if (new_game) saves::reset(*cs().global);
     Node* canvas = canvas_of(cs().global);
     show(canvas, "Title", false);
     show(canvas, "Bg1", true);

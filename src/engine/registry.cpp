@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "platform/components.h"
@@ -26,6 +27,26 @@ std::string Range::message() const {
     if (has_min && has_max) return "must lie in " + number(min) + " to " + number(max);
     if (has_min) return (min_exclusive ? "must be greater than " : "must be at least ") + number(min);
     return "must be at most " + number(max);
+}
+
+void BehaviourClass::add_operation(const char* op, void (*run)(Behaviour&, const json&, ReadContext&), bool takes_arg) {
+    operations[op] = {op, run, takes_arg};
+}
+
+void add_class_hook(BehaviourRegistry& reg, const BehaviourClass& c, ClassHook when, void (*run)(Behaviour&)) {
+    reg.hooks_.push_back({&c, when, run});
+}
+
+void BehaviourRegistry::run_hooks(std::string_view class_name, ClassHook when, Behaviour& b) const {
+    const BehaviourClass* c = find(class_name);
+    for (const Hook& h : hooks_)
+        if (h.cls == c && h.when == when) h.run(b);
+}
+
+BehaviourClass& BehaviourRegistry::entry(std::string_view class_name) {
+    auto it = classes_.find(class_name);
+    assert(it != classes_.end() && "a class is added before it is extended");
+    return *it->second;
 }
 
 void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ads/emp_script.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -21,7 +21,7 @@ void AndroidComplete::start() {
         if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
     if (!cs().Global) return;
     if (platform().kind == PlatformKind::Android && cs().Global->EMP_Script) cs().Global->EMP_Script->final_app_ita();
-    cs().Global->ResetData();
+    saves::reset(*cs().Global);
 }
 
 void AndroidComplete::RequestRating() {
@@ -46,7 +46,7 @@ void AndroidComplete::update() {
 
 void AndroidComplete::CROneStepSharing() {
     lk::Global* g = root_global();
-    lk::EMP_Script* ads = g ? g->EMP_Script : nullptr;
+    lk::MobileAds* ads = g ? g->EMP_Script : nullptr;
     if (ads && oneStepShareMessage) oneStepShareMessage->text = ads->developer_page_link();
     ScreenshotKit* shots = platform().screenshot;
     TextureRef image = shots ? shots->capture_screen() : nullptr;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -15,34 +17,17 @@ namespace lk {
 
 namespace {
 
-constexpr float kMoveTime = 0.3f;     // slots shifting on an add or a removal
 constexpr float kGrowTime = 0.6f;     // the placeholder growing in
 constexpr float kReturnTime = 0.7f;   // a scrolled column coming back for a collect
 constexpr float kReturnY = 0.966001f; // where it comes back to (world y)
 constexpr double kAddDelay = 0.7;
 constexpr double kUnlockDelay = 0.3;
 
-// A removal moves slots by one step from where they stand; one still moving
-// from an earlier add or removal lands where that move was going first, so
-// the two moves add up instead of the second undoing the first.
-void settle(Node* slot) {
-    if (World* w = slot->world()) w->tweens().kill_all_of(slot, true);
-}
-
 } // namespace
 
 lk::Global* box_add::root_global() const {
     if (cs().global) return cs().global;
     return node()->root()->get<lk::Global>();
-}
-
-std::vector<Node*> box_add::slots(const Node* boxes) {
-    std::vector<Node*> out;
-    if (!boxes) return out;
-    out.reserve(static_cast<size_t>(boxes->child_count()));
-    for (int i = 0; i < boxes->child_count(); ++i)
-        if (Node* c = boxes->child(i); !c->marked_for_destroy()) out.push_back(c);
-    return out;
 }
 
 Node* box_add::make_slot(Node* boxes, const Node* templ, Vec3 local) {
@@ -82,28 +67,13 @@ Node* box_add::show_item(Node* slot, int item) {
     return child;
 }
 
-void box_add::remove_slot(Node* remove_box) {
-    if (!remove_box || remove_box->marked_for_destroy()) return;
-    Node* boxes = remove_box->parent();
-    std::vector<Node*> column = slots(boxes);
-    remove_box->destroy();
-    // The slots below the removed one (lower indexes) move up one step.
-    size_t i = 0;
-    while (i < column.size() && column[i] != remove_box) ++i;
-    for (size_t j = i; j-- > 0;) {
-        Node* slot = column[j];
-        settle(slot);
-        tw::local_move_y(slot, slot->local_position().y + kSlotGap, kMoveTime);
-    }
-}
-
 void box_add::start() {
     cs().global = node()->root()->get<lk::Global>();
     if (!cs().global || !cs().global->Boxes || !cs().global->iBox) return;
     const InvList& inv = state<GlobalState>().inv_arr;
     const size_t n = inv.size();
     for (size_t i = 0; i < n; ++i) {
-        float y = -kSlotGap * static_cast<float>(n - 1 - i);
+        float y = -slot_column::kSlotGap * static_cast<float>(n - 1 - i);
         show_item(make_slot(cs().global->Boxes, cs().global->iBox, {0, y, 0}), inv[i]);
     }
 }
@@ -125,11 +95,11 @@ void box_add::add_btn1() {
 void box_add::add_btn() {
     lk::Global* g = root_global();
     if (!g || !g->Boxes) return;
-    std::vector<Node*> column = slots(g->Boxes);
+    std::vector<Node*> column = slot_column::slots(g->Boxes);
     const size_t c = column.size();
     // Absolute targets: a removal still moving a slot is simply overtaken.
     for (size_t k = 1; k <= c; ++k)
-        tw::local_move_y(column[c - k], -kSlotGap * static_cast<float>(k), kMoveTime);
+        tw::local_move_y(column[c - k], -slot_column::kSlotGap * static_cast<float>(k), slot_column::kMoveTime);
     Node* canvas = g->Canvas ? g->Canvas : g->node();
     if (Node* box = canvas->find("Box")) {
         float s = column.size() > 1 ? column[1]->local_scale().x : 1.0f;
@@ -160,10 +130,10 @@ void box_add::add_fun() {
 
 void box_add::clk_enab_fun() {
     state<GlobalState>().tween_val = 0;
-    state<GlobalState>().mouse_enabled = true;
+    InputLock(*this).release();
 }
 
-void box_add::i_remove(Node* remove_box) { remove_slot(remove_box); }
+void box_add::i_remove(Node* remove_box) { slot_column::remove_slot(remove_box); }
 
 void box_add::register_class(BehaviourRegistry& reg) {
     reg.add<box_add>()

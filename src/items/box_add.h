@@ -4,6 +4,7 @@
 // index is its item number; Boxes' children stay in the order of inv_arr.
 #include <vector>
 
+#include "core/root_links.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
@@ -20,28 +21,22 @@ struct box_addState {
     void remap(const CloneMap& m);
 };
 
-class box_add : public BehaviourOf<box_add> {
+class box_add : public BehaviourOf<box_add>, public InventoryPanel {
 public:
     static constexpr const char* kClassName = "box_add";
-
-    // Slots are this far apart, newest at local y 0.
-    static constexpr float kSlotGap = 0.8f;
 
     box_addState& cs() const { return state<box_addState>(); }
 
     void start() override;
 
     // Begins the add animation of a newly collected item.
-    void add_btn1();
+    void add_btn1() override;
     void add_btn();
     void add_fun();
     void clk_enab_fun();
     // Destroys one slot and closes the gap below it.
-    void i_remove(Node* remove_box);
+    void i_remove(Node* remove_box) override;
 
-    // The slots under Boxes that are not on their way out this frame, in
-    // order: index i is the slot of inv_arr[i].
-    static std::vector<Node*> slots(const Node* boxes);
     // Copies the template under Boxes (keeping its world rotation and scale)
     // and places it at `local`. Null without a template or a column.
     static Node* make_slot(Node* boxes, const Node* templ, Vec3 local);
@@ -49,8 +44,6 @@ public:
     static Node* show_item(Node* slot, int item);
     // A 0.5 x 0.5 trigger in the slot's units, unless the child has a collider.
     static void give_slot_collider(Node* item);
-    // What i_remove does; callable without a panel behaviour in the scene.
-    static void remove_slot(Node* remove_box);
 
     static void register_class(BehaviourRegistry& reg);
 

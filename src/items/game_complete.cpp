@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ads/web_ad_controller.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -26,17 +26,17 @@ lk::Global* GameComplete::root_global() const { return cs().Global ? cs().Global
 
 void GameComplete::start() {
     cs().Global = node()->root()->get<lk::Global>();
-    if (cs().Global && platform().kind == PlatformKind::Web) cs().Global->play_web_ad();
+    if (cs().Global && platform().kind == PlatformKind::Web) cs().Global->call(root_ops::kPlayWebAd);
     if (Node* score = node()->find_child("Score"))
         if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
-    if (cs().Global) cs().Global->ResetData();
+    if (cs().Global) saves::reset(*cs().Global);
     fetch_more_games();
 }
 
 std::string GameComplete::more_games_address() const {
     const GameSettings& game = world()->game();
-    const std::string host = game.host(web_ads::kAssetHost);
-    const std::string id = game.host(web_ads::kGameId);
+    const std::string host = game.host("html5_asset_host");
+    const std::string id = game.host("html5_game_id");
     if (host.empty() || id.empty()) return {};
     std::string address = "https://" + host + "/" + id + "/vexa_game.json";
     return is_web_address(address) ? address : std::string();

@@ -4,6 +4,9 @@
 
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
+#include "items/inventory_ops.h"
 #include "items/hit_script.h"
 #include "platform/components.h"
 #include "platform/input.h"
@@ -111,7 +114,7 @@ void Inventory_Script::open_inner(int row) {
 // ---- drag and contacts --------------------------------------------------------
 
 void Inventory_Script::on_pointer_drag() {
-    if (!dragging && !state<GlobalState>().mouse_enabled) return;
+    if (!dragging && !InputLock(*this).free()) return;
     Vec2 p = world()->input().pointer_world();
     node()->set_position(Vec3{p.x, p.y, screenPoint.z} + offset);
 }
@@ -140,7 +143,7 @@ bool Inventory_Script::hit_node_alive() const {
 // ---- release ------------------------------------------------------------------
 
 void Inventory_Script::on_pointer_up() {
-    if (!dragging && !state<GlobalState>().mouse_enabled) return;
+    if (!dragging && !InputLock(*this).free()) return;
     hit = false;
     hit_complete = false;
     if (hitted && hit_node_alive()) {
@@ -166,7 +169,7 @@ void Inventory_Script::on_pointer_up() {
     if (target && target->char_scale != 0 && hit_complete) {
         cs().char_scale = target->char_scale;
         cs().game_end = true;
-        state<GlobalState>().mouse_enabled = false;
+        InputLock(*this).take();
         if (g) g->Stop_Sound("Bg_snd");
         final_board = target->node();
         invoke<&Inventory_Script::game_complete_fun>(kGameCompleteDelay);
@@ -177,8 +180,8 @@ void Inventory_Script::on_pointer_up() {
         fx->node()->set_position(hit_node->position());
     }
     if (cs().game_end || repeat_hit) node()->set_local_position(kOutOfSight);
-    else if (g) g->iobj_remove_fun(drag_val);
-    if (g) g->SaveGame();
+    else if (g) inventory::remove_item(*g, drag_val);
+    if (g) saves::save(*g);
 }
 
 bool Inventory_Script::animate_panel(lk::HitScript* target) {
@@ -322,7 +325,7 @@ void Inventory_Script::congrts_page() {
     items::set_shown(canvas->find("Bg" + num(state<GlobalState>().current_bg)), false);
     const bool android = platform().kind == PlatformKind::Android;
     items::set_shown(root->find_child(android ? "AndroidComplete" : "GameComplete"), true);
-    state<GlobalState>().mouse_enabled = true;
+    InputLock(*this).release();
 }
 
 // ---- registration ---------------------------------------------------------------

@@ -4,8 +4,10 @@
 
 #include "core/game_numbers.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
 #include "core/save_data.h"
-#include "items/box_add.h"
+#include "items/inventory_ops.h"
 #include "platform/components.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -57,7 +59,7 @@ void Object_Collect::start() {
     if (object_outside && !state<GlobalState>().obj_eff_arr1[static_cast<size_t>(k)]) {
         log().info("obj_enab");
         state<GlobalState>().obj_eff_arr1[static_cast<size_t>(k)] = true;
-        if (cs().global) cs().global->SaveGame();
+        if (cs().global) saves::save(*cs().global);
         appear();
     }
 }
@@ -94,14 +96,14 @@ void Object_Collect::collect() {
     const std::string& name = n->name();
     bool named = name.find("obj") != std::string::npos;
     if (!named) return;
-    if (state<GlobalState>().tween_val != 0 || !state<GlobalState>().mouse_enabled) return;
+    if (state<GlobalState>().tween_val != 0 || !InputLock(*this).free()) return;
     if (!cs().global) cs().global = n->root()->get<lk::Global>();
     int k = number_of(name);
     // Without a number the object cannot join the inventory; taking the lock
     // then would leave it taken for good.
     if (!cs().global || k == 0) return;
 
-    state<GlobalState>().mouse_enabled = false;
+    InputLock(*this).take();
     state<GlobalState>().tween_val = k;
     cs().global->obj_col_eff_fun(n);
     set_flag(state<GlobalState>().obj_arr, k);
@@ -129,7 +131,7 @@ void Object_Collect::collect() {
         if (Node* effect = flight->find_child("effect")) effect->set_active(true);
     }
     log().info(std::string("objjj...") + fmt_bool(named) + std::to_string(state<GlobalState>().tween_val) +
-               fmt_bool(state<GlobalState>().mouse_enabled));
+               fmt_bool(InputLock(*this).free()));
     if (flight) {
         if (Node* pic = flight->child(state<GlobalState>().tween_val)) pic->set_active(true);
         tw::local_move(flight, state<GlobalState>().ibox_pos, kFlightTime);
@@ -138,21 +140,21 @@ void Object_Collect::collect() {
     state<GlobalState>().inv_arr.add(state<GlobalState>().tween_val);
     set_flag(state<GlobalState>().obj_arr, state<GlobalState>().tween_val);
     cs().global->Play_Sound("objtake_snd");
-    cs().global->SaveGame();
+    saves::save(*cs().global);
     if (cs().global->box_add) {
         cs().global->box_add->add_btn1();
     } else {
         // No panel to end the collect: release what it took.
         log().warning("no inventory panel (box_add) to show the collected item");
         state<GlobalState>().tween_val = 0;
-        state<GlobalState>().mouse_enabled = true;
+        InputLock(*this).release();
     }
 }
 
 void Object_Collect::remove_obj_fn() {
     log().info("ccccccccccccccccccccccccccccccc");
     if (!cs().global) cs().global = node()->root()->get<lk::Global>();
-    if (cs().global) cs().global->iobj_remove_fun(iobj_remove);
+    if (cs().global) inventory::remove_item(*cs().global, iobj_remove);
 }
 
 void Object_Collect::register_class(BehaviourRegistry& reg) {

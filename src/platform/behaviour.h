@@ -32,10 +32,16 @@ template <class C, class R>
 struct method_of<R (C::*)()> {
     using owner = C;
 };
+// A service's function that runs on the behaviour it is given.
+template <class C, class R>
+struct method_of<R (*)(C&)> {
+    using owner = C;
+};
 template <auto Method>
 void run_method(Behaviour& b) {
     using C = typename method_of<decltype(Method)>::owner;
-    (static_cast<C&>(b).*Method)();
+    if constexpr (std::is_member_function_pointer_v<decltype(Method)>) (static_cast<C&>(b).*Method)();
+    else Method(static_cast<C&>(b));
 }
 template <auto Method>
 inline const MethodCall method_call{&run_method<Method>};
@@ -75,9 +81,10 @@ public:
     bool started() const { return started_; }
 
     // Timed calls of a method of this behaviour, checked by the compiler:
-    // invoke<&Cls::method>(delay). They share the queue, order and drop rules
-    // of the calls by name; cancel_invoke<M>() and is_invoking<M>() see only
-    // the typed calls of M, cancel_invoke() all of this behaviour's calls.
+    // invoke<&Cls::method>(delay), or of a function that takes it,
+    // invoke<&fn>(delay) for `void fn(Cls&)`. They share the queue, order and
+    // drop rules of the calls by name; cancel_invoke<M>() and is_invoking<M>()
+    // see only the typed calls of M, cancel_invoke() all of this behaviour's calls.
     template <auto Method>
     void invoke(double delay) {
         invoke_method(typed<Method>(), delay, -1);

@@ -191,18 +191,28 @@ struct Codec<Node*> {
     }
 };
 
+namespace detail {
+// Reads a node path for a slot that `fill` sets from the node, false when
+// the node lacks what the slot needs; one reader serves every kind of slot.
+inline bool read_node_slot(const json& j, void* slot, bool (*fill)(void* slot, Node* n), const std::string& what,
+                           ReadContext& ctx) {
+    if (!j.is_string()) { ctx.error("expected a node path, found " + json_kind(j)); return false; }
+    ctx.resolve_node(j.get<std::string>(), what, [slot, fill](Node* n) { return fill(slot, n); });
+    return true;
+}
+} // namespace detail
+
 // A component or behaviour, named by the path of the node that carries it.
 template <class T>
 struct Codec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static bool read(const json& j, T*& out, ReadContext& ctx) {
         if (j.is_null()) { out = nullptr; return true; }
-        if (!j.is_string()) { ctx.error("expected a node path, found " + json_kind(j)); return false; }
-        T** slot = &out;
-        ctx.resolve_node(j.get<std::string>(), component_name(), [slot](Node* n) {
-            *slot = n ? n->get<T>() : nullptr;
-            return *slot != nullptr;
-        });
-        return true;
+        return detail::read_node_slot(j, &out, &fill, component_name(), ctx);
+    }
+    static bool fill(void* slot, Node* n) {
+        T*& out = *static_cast<T**>(slot);
+        out = n ? n->get<T>() : nullptr;
+        return out != nullptr;
     }
     static json write(const T* c) {
         if (!c || !c->node()) return nullptr;
@@ -216,6 +226,33 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static std::string component_name() {
         if constexpr (requires { T::kClassName; }) return std::string(T::kClassName);
         else { T probe; return std::string(probe.type_name()); }
+    }
+};
+
+// A behaviour named through an interface its class implements, so that a
+// layer below the class can hold it (`kBehaviourClass` names the class).
+template <class I>
+struct Codec<I*, std::enable_if_t<!std::is_base_of_v<Component, I> && requires { I::kBehaviourClass; }>> {
+    static bool read(const json& j, I*& out, ReadContext& ctx) {
+        if (j.is_null()) { out = nullptr; return true; }
+        return detail::read_node_slot(j, &out, &fill, I::kBehaviourClass, ctx);
+    }
+    static bool fill(void* slot, Node* n) {
+        I*& out = *static_cast<I**>(slot);
+        out = n ? n->get<I>() : nullptr;
+        return out != nullptr;
+    }
+    static json write(const I* c) {
+        const Component* comp = dynamic_cast<const Component*>(c);
+        if (!comp || !comp->node()) return nullptr;
+        return comp->node()->path().empty() ? "." : comp->node()->path();
+    }
+    static json schema() {
+        return {{"type", {"string", "null"}}, {"description", std::string("path of a node with ") + I::kBehaviourClass}};
+    }
+    static void remap(I*& c, const CloneMap& m) {
+        if (auto it = m.components.find(dynamic_cast<const Component*>(c)); it != m.components.end())
+            c = dynamic_cast<I*>(it->second);
     }
 };
 

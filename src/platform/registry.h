@@ -88,6 +88,12 @@ struct OperationInfo {
     bool takes_arg = false;
 };
 
+// Points in a class's life at which it runs work that other subsystems add
+// to its entry (`ClassBuilder::hook`); the class runs them itself.
+// Points of a class's life where other subsystems add work; Copy runs in a
+// copy of a running world, after its state is in place.
+enum class ClassHook { Start, Enable, Disable, Copy };
+
 // What `latchkey check` reports about a scene: a fault the game would meet at run time.
 struct Finding {
     const Node* node = nullptr;
@@ -139,7 +145,14 @@ struct BehaviourClass {
         auto it = operations.find(n);
         return it == operations.end() ? nullptr : &it->second;
     }
+
+    // What a service adds: an operation run by a function.
+    void add_operation(const char* name, void (*run)(Behaviour&, const json&, ReadContext&), bool takes_arg);
 };
+
+// What ClassBuilder::hook adds to the registry (declared below).
+class BehaviourRegistry;
+void add_class_hook(BehaviourRegistry& reg, const BehaviourClass& c, ClassHook when, void (*run)(Behaviour&));
 
 namespace detail {
 template <class T>
@@ -170,7 +183,7 @@ struct RemapSetting {
 template <class T>
 class ClassBuilder {
 public:
-    explicit ClassBuilder(BehaviourClass& c) : c_(c) {}
+    ClassBuilder(BehaviourRegistry& reg, BehaviourClass& c) : reg_(reg), c_(c) {}
 
     // A scene setting backed by a field; its initial value is what a fresh
     // object of the class holds. The description is one line for editors;
@@ -247,6 +260,22 @@ public:
         return *this;
     }
 
+    // An operation of a service, a function that takes the behaviour it runs
+    // on (and the argument): op<&fn>(name) for `void fn(T&)` or `void fn(T&, A)`.
+    template <auto Fn>
+    ClassBuilder& op(const char* name) {
+        c_.add_operation(name, &run_function<Fn>, !std::is_invocable_v<decltype(Fn), T&>);
+        return *this;
+    }
+
+    // Work the class runs at `when`, in the order the hooks were added:
+    // hook<&fn>(when) for `void fn(T&)`.
+    template <auto Fn>
+    ClassBuilder& hook(ClassHook when) {
+        add_class_hook(reg_, c_, when, [](Behaviour& b) { Fn(static_cast<T&>(b)); });
+        return *this;
+    }
+
     // An operation that reads its argument itself (several values as an array).
     ClassBuilder& op_with(const char* name, std::function<void(T&, const json&, ReadContext&)> fn) {
         c_.operations[name] = {name,
@@ -270,6 +299,24 @@ public:
     }
 
 private:
+    template <class>
+    struct arg_of;
+    template <class R, class A>
+    struct arg_of<R (*)(T&, A)> {
+        using type = detail::bare<A>;
+    };
+    template <auto Fn>
+    static void run_function(Behaviour& b, const json& arg, ReadContext& ctx) {
+        if constexpr (std::is_invocable_v<decltype(Fn), T&>) {
+            Fn(static_cast<T&>(b));
+        } else {
+            typename arg_of<decltype(Fn)>::type value{};
+            if (!Codec<decltype(value)>::read(arg, value, ctx)) return;
+            Fn(static_cast<T&>(b), value);
+        }
+    }
+
+    BehaviourRegistry& reg_;
     BehaviourClass& c_;
 };
 
@@ -299,7 +346,14 @@ public:
         }
         BehaviourClass& ref = *c;
         classes_[c->name] = std::move(c);
-        return ClassBuilder<T>(ref);
+        return ClassBuilder<T>(*this, ref);
+    }
+
+    // The entry of a class added before, for the operations and hooks that
+    // another subsystem adds to it when it registers.
+    template <class T>
+    ClassBuilder<T> extend() {
+        return ClassBuilder<T>(*this, entry(T::kClassName));
     }
 
     const BehaviourClass* find(std::string_view name) const {
@@ -318,8 +372,21 @@ public:
     }
     const std::vector<std::function<void(const Node&, Findings&)>>& scene_checks() const { return scene_checks_; }
 
+    // Runs the hooks that other subsystems added to the class at `when`.
+    void run_hooks(std::string_view class_name, ClassHook when, Behaviour& b) const;
+
 private:
+    friend void add_class_hook(BehaviourRegistry&, const BehaviourClass&, ClassHook, void (*)(Behaviour&));
+    BehaviourClass& entry(std::string_view name); // a class added before
+
+    struct Hook {
+        const BehaviourClass* cls;
+        ClassHook when;
+        void (*run)(Behaviour&);
+    };
+
     std::map<std::string, std::unique_ptr<BehaviourClass>, std::less<>> classes_;
+    std::vector<Hook> hooks_; // in the order they were added
     std::vector<std::function<void(const Node&, Findings&)>> scene_checks_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/game_numbers.h"
 #include "core/global.h"
+#include "core/input_lock.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -52,7 +53,7 @@ void NumberLock::click_fun(Node* clk_node) {
     // Only this lock's keys; the background is no key.
     if (!clk_node || clk_node->parent() != node() || clk_node->sibling_index() < first_key()) return;
     if (flag(state<GlobalState>().code_arr, state<GlobalState>().current_zoom)) return;
-    state<GlobalState>().mouse_enabled = false;
+    InputLock(*this).take();
     if (G* g = root_global()) g->Play_Sound("Clk_snd");
     int p = clk_node->sibling_index();
     switch (mode()) {
@@ -111,7 +112,7 @@ void NumberLock::check_fun() {
         if (begun != e || e.size() > answer.size()) {
             val_get_arr.clear();
             for (int p = first_key(); p < node()->child_count(); ++p) show_top(node()->child(p), true);
-            state<GlobalState>().mouse_enabled = true;
+            InputLock(*this).release();
             return;
         }
     }
@@ -126,7 +127,7 @@ void NumberLock::check_fun() {
         }
         log().info("zoom...False");
     }
-    state<GlobalState>().mouse_enabled = true;
+    InputLock(*this).release();
 }
 
 void NumberLock::open_fun() { puzzle_flow::open_step(*this, root_global()); }

@@ -7,12 +7,14 @@
 
 #include "core/game_numbers.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
+#include "items/inventory_ops.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/world.h"
 #include "puzzles/property.h"
-#include "rooms/zoom_touch.h"
 
 namespace lk {
 
@@ -28,13 +30,13 @@ bool clue_gate(const Behaviour& self, int seen_val) {
 void mark_solved(Behaviour& self, Global* g, int saw_another_hint, int iobj_remove, const SolveOptions& opt) {
     GlobalState& gs = self.state<GlobalState>();
     self.log().info(opt.line);
-    if (opt.take_input_lock) gs.mouse_enabled = false;
+    if (opt.take_input_lock) InputLock(gs).take();
     set_flag(gs.code_arr, gs.current_zoom);
     // The revealed clue goes into this save: the removal below saves again
     // only when the player holds the item.
     if (saw_another_hint != 0) set_flag(gs.seen_arr, saw_another_hint);
-    if (g) g->SaveGame();
-    if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
+    if (g) saves::save(*g);
+    if (iobj_remove != 0 && g) inventory::remove_item(*g, iobj_remove);
 }
 
 void open_step(Behaviour& self, Global* g) {
@@ -42,7 +44,7 @@ void open_step(Behaviour& self, Global* g) {
         g->Play_Sound("Dooropen_snd");
         if (g->Zoom_Touch) g->Zoom_Touch->hide_show_fun();
     }
-    self.state<GlobalState>().mouse_enabled = true;
+    InputLock(self).release();
     self.state<GlobalState>().zoom = false;
 }
 

@@ -1,20 +1,21 @@
-// The room-change effect of the root: the room zooms out from 110 % while
-// the blur overlay clears. The overlay stays shown until mouse_enab_fun.
+#include "rooms/bg_change_eff.h"
+
 #include "core/global.h"
 #include "platform/components.h"
 #include "platform/node.h"
+#include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
-namespace lk {
+namespace lk::rooms {
 
-void Global::bg_change_eff() {
-    Node* blur = node()->find("blur_mc");
+void room_change_effect(Global& g) {
+    Node* blur = g.node()->find("blur_mc");
     if (blur) blur->set_active(true);
-    if (Node* room = node()->find("Bg" + std::to_string(gs().current_bg))) {
+    if (Node* room = g.node()->find("Bg" + std::to_string(g.gs().current_bg))) {
         Vec3 s = room->local_scale();
         Vec3 big{s.x * 110 / 100, s.y * 110 / 100, s.z};
-        auto seq = tw::sequence(world()->tweens());
+        auto seq = tw::sequence(g.world()->tweens());
         seq->append(tw::scale(room, big, 0));
         seq->append(tw::scale(room, s, 0.5f));
     }
@@ -25,4 +26,6 @@ void Global::bg_change_eff() {
         }
 }
 
-} // namespace lk
+void register_ops(BehaviourRegistry& reg) { reg.extend<Global>().op<&room_change_effect>("bg_change_eff"); }
+
+} // namespace lk::rooms

@@ -1,9 +1,9 @@
 #include "rooms/bg_enter.h"
 
 #include "core/global.h"
+#include "core/saves.h"
 #include "platform/registry.h"
 #include "rooms/room_numbers.h"
-#include "util/my_screenshot.h"
 
 namespace lk {
 
@@ -54,7 +54,7 @@ void Bg_Enter::start() {
         // A piece that is no clue index is a scene fault (`latchkey check`); skip it.
         if (!rooms::parse_decimal(piece, k) || !rooms::in_flag_range(k)) return;
         rooms::set_flag(state<GlobalState>().seen_arr, k);
-        if (cs().global) cs().global->SaveGame();
+        if (cs().global) saves::save(*cs().global);
     });
 }
 

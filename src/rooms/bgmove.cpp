@@ -1,6 +1,7 @@
 #include "rooms/bgmove.h"
 
 #include "core/global.h"
+#include "core/input_lock.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -37,8 +38,8 @@ void Bgmove::abandon_press() {
 }
 
 void Bgmove::on_pointer_down() {
-    log().info(std::string("click_fun") + fmt_bool(state<GlobalState>().mouse_enabled));
-    if (cs().bgmove_enable != 0 || !state<GlobalState>().mouse_enabled) return;
+    log().info(std::string("click_fun") + fmt_bool(InputLock(*this).free()));
+    if (cs().bgmove_enable != 0 || !InputLock(*this).free()) return;
     Vec3 s = node()->local_scale();
     cs().temp_bgscale = s;
     cs().bgmove_enable = 1;
@@ -49,7 +50,7 @@ void Bgmove::on_pointer_up() {
     if (cs().bgmove_enable != 1) return;
     // Another action took the input lock since the press: let go of the click
     // lock so the arrows keep working.
-    if (!state<GlobalState>().mouse_enabled) {
+    if (!InputLock(*this).free()) {
         abandon_press();
         return;
     }
@@ -61,7 +62,7 @@ void Bgmove::on_pointer_up() {
         abandon_press();
         return;
     }
-    state<GlobalState>().mouse_enabled = false;
+    InputLock(*this).take();
     cs().bgmove_enable = 2;
     if (!under_number_lock()) tw::scale(node(), cs().temp_bgscale, 0.1f);
     rooms::show(canvas, rooms::room_name(state<GlobalState>().current_bg), false);
@@ -69,7 +70,7 @@ void Bgmove::on_pointer_up() {
     if (cs().global) cs().global->Play_Sound("Bgmove_snd");
     log().info("current_bg" + std::to_string(state<GlobalState>().current_bg));
     next->set_active(true);
-    if (cs().global) cs().global->invoke<&Global::mouse_enab_fun>(0.1);
+    if (cs().global) cs().global->invoke<&InputLock::release_after_move>(0.1);
     invoke<&Bgmove::clk_enab_fun>(0.1);
 }
 

@@ -1,7 +1,9 @@
 #include "rooms/click_fun.h"
 
-#include "ads/emp_script.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
+#include "items/inventory_ops.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/platform.h"
@@ -39,8 +41,8 @@ G* Click_fun::root_global() const { return cs().Global ? cs().Global : node()->r
 Keypad* Click_fun::parent_lock() const { return lock_of(node()); }
 
 void Click_fun::on_pointer_down() {
-    log().info(std::string("click_fun") + fmt_bool(state<GlobalState>().mouse_enabled));
-    if (cs().clk_enable != 0 || !state<GlobalState>().mouse_enabled) return;
+    log().info(std::string("click_fun") + fmt_bool(InputLock(*this).free()));
+    if (cs().clk_enable != 0 || !InputLock(*this).free()) return;
     Vec3 s = node()->local_scale();
     cs().temp_scale = s;
     cs().clk_enable = 1;
@@ -64,19 +66,19 @@ void Click_fun::on_pointer_up() {
     G* g = root_global();
     // Another action took the input lock since the press (or there is no
     // root to give it back): let go of the click lock so buttons keep working.
-    if (!state<GlobalState>().mouse_enabled || !g) {
+    if (!InputLock(*this).free() || !g) {
         abandon_press(true);
         return;
     }
-    state<GlobalState>().mouse_enabled = false;
+    InputLock(*this).take();
     if (!parent_lock()) {
         if (press_tween_) press_tween_->kill();
         press_tween_ = tw::scale(node(), cs().temp_scale, 0.1f);
     }
     act(g);
-    g->invoke<&G::mouse_enab_fun>(0.2);
+    g->invoke<&InputLock::release_after_move>(0.2);
     invoke<&Click_fun::clk_enab_fun>(0.2);
-    g->SaveGame();
+    saves::save(*g);
 }
 
 // A button hidden while held never gets its release.
@@ -94,10 +96,10 @@ void Click_fun::act(G* g) {
     bool web = kind == PlatformKind::Web;
     if (name == "ipanel_down") {
         g->Play_Sound("Clk_snd");
-        g->down_arw_fun();
+        inventory::scroll_down(*g);
     } else if (name == "ipanel_up") {
         g->Play_Sound("Clk_snd");
-        g->up_arw_fun();
+        inventory::scroll_up(*g);
     } else if (Keypad* lock = parent_lock()) {
         lock->key_released(node());
     } else if (name == "zoom_close") {
@@ -152,9 +154,9 @@ void Click_fun::walkthrough_web(G* g) {
     auto is = [&site](const std::string& host) { return !host.empty() && site == host; };
     if (!is(game.host("home_portal_host")) && !is(game.host("home_portal_host2"))) {
         log().info("w_ad_calling");
-        g->play_web_ad();
+        g->call(root_ops::kPlayWebAd);
     } else {
-        g->play_web_ad();
+        g->call(root_ops::kPlayWebAd);
         log().info("qvm_www");
     }
     open_address(g->walkthrough, true);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/global.h"
+#include "core/saves.h"
+#include "items/inventory_ops.h"
 #include "platform/components.h"
 #include "platform/node.h"
 #include "platform/registry.h"
@@ -98,7 +100,7 @@ void Door_script::on_pointer_down() {
     if (!state<GlobalState>().zoom && zooming) return;
     G* g = root_global();
     if (saw_another_hint != 0 && in_range(saw_another_hint)) state<GlobalState>().seen_arr[static_cast<size_t>(saw_another_hint)] = true;
-    if (iobj_remove != 0 && g) g->iobj_remove_fun(iobj_remove);
+    if (iobj_remove != 0 && g) inventory::remove_item(*g, iobj_remove);
     int n = door_number();
     if (n < 0 || state<GlobalState>().door_arr[static_cast<size_t>(n)]) return;
     Node* self = node();
@@ -108,7 +110,7 @@ void Door_script::on_pointer_down() {
     // Every collider, the one added at start too: an open door takes no more presses.
     for (BoxCollider* c : self->get_all<BoxCollider>()) c->set_enabled(false);
     if (g) {
-        g->SaveGame();
+        saves::save(*g);
         g->Play_Sound("Dooropen_snd");
     }
     if (!just_skew && just_show) {

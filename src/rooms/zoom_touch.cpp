@@ -2,6 +2,8 @@
 
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/input_lock.h"
+#include "core/saves.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -85,8 +87,8 @@ void Zoom_Touch::on_pointer_exit() { set_cursor(0); }
 void Zoom_Touch::on_pointer_up() {
     Global* g = root_global();
     if (!g) return;
-    g->SaveGame();
-    if (!state<GlobalState>().mouse_enabled) return;
+    saves::save(*g);
+    if (!InputLock(*this).free()) return;
     if (rooms::flag(state<GlobalState>().code_arr, zoom_num)) return;
     if (solve_zoom_var != 0 && rooms::flag(state<GlobalState>().code_arr, solve_zoom_var)) return;
     state<GlobalState>().zoom = true;

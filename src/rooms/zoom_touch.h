@@ -5,6 +5,7 @@
 // longer opens.
 #include <vector>
 
+#include "core/root_links.h"
 #include "platform/behaviour.h"
 
 namespace lk {
@@ -21,7 +22,7 @@ struct Zoom_TouchState {
     void remap(const CloneMap& m);
 };
 
-class Zoom_Touch : public BehaviourOf<Zoom_Touch> {
+class Zoom_Touch : public BehaviourOf<Zoom_Touch>, public ZoomHotspot {
 public:
     static constexpr const char* kClassName = "Zoom_Touch";
 
@@ -42,7 +43,7 @@ public:
     void on_pointer_up() override;
 
     // Closes the solved view and shows the solved hotspot.
-    void hide_show_fun();
+    void hide_show_fun() override;
 
     static void register_class(BehaviourRegistry& reg);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_state.h"
 #include "ads/web_ad_controller.h"
 #include "scene_fixture.h"
 
@@ -119,7 +120,7 @@ TEST_F(WebAds, PlayPicksTheNetworkOfTheDecisionTable) {
         if (r.fetched) answers.push_back({kFirst, 200, r.body});
         start_web(answers);
         EXPECT_EQ(gs().ad_json, r.fetched);
-        EXPECT_EQ(web_ads::choose(gs().ad_json, global().web_names, r.portal).row, r.row);
+        EXPECT_EQ(web_ads::choose(gs().ad_json, global().state<AdsState>().web_names, r.portal).row, r.row);
 
         script("call . Global.vexa_call " + r.portal + "\nclick Title/Play_Page/Play\nframes 1");
         script("expect log \"web_name..." + r.portal + "\"\nexpect log \"" + r.line + "\"");
@@ -147,7 +148,7 @@ TEST_F(WebAds, PlayPicksTheNetworkOfTheDecisionTable) {
 TEST_F(WebAds, EveryRequestOnAnUnlistedGdPortalAddsARepeatingSchedule) {
     start_web({{kFirst, 200, controller("", "", "", "", "gd_websites")}});
     script("call . Global.vexa_call portal.example.org\nclick Title/Play_Page/Play\nframes 1");
-    global().skip_adfun(); // a second request, as the skip button makes
+    web_ads::skip_adfun(global()); // a second request, as the skip button makes
     game->wait(20.1);
     EXPECT_EQ(bridge("gd_ad_fun"), 2);
     game->wait(300);
@@ -158,7 +159,7 @@ TEST_F(WebAds, AnAdRequestBeforeTheFileArrivesTakesTheFirstRow) {
     // The first address fails in frame 1; the second answers a frame later.
     start_web({{kFirst, 0, ""}, {kSecond, 200, controller("games.example.com", "", "", "", "")}}, 1);
     EXPECT_FALSE(gs().ad_json);
-    global().play_web_ad();
+    web_ads::play_web_ad(global());
     script("expect log \"json_fail_run_gd_ad\"");
     game->step(1);
     EXPECT_TRUE(gs().ad_json);
@@ -229,7 +230,7 @@ TEST_F(WebAds, AFailedFirstFetchFallsBackOnceToTheHomePortalHost) {
         EXPECT_EQ(requests(), (std::vector<std::string>{kFirst, kSecond}));
         EXPECT_EQ(lines("not_load_json"), 2);
         EXPECT_FALSE(gs().ad_json);
-        EXPECT_TRUE(global().web_names.empty());
+        EXPECT_TRUE(global().state<AdsState>().web_names.empty());
         script("click Title/Play_Page/Play\nexpect log \"json_fail_run_gd_ad\"");
     }
 }
@@ -262,10 +263,10 @@ TEST_F(WebAds, VexaCallLogsAndKeepsTheDomainAsData) {
 TEST_F(WebAds, OnAndroidTheEntryPointsDoNothing) {
     start(PlatformKind::Android, {});
     script("click Title/Play_Page/Play\nframes 1");
-    global().play_web_ad();
-    global().skip_adfun();
-    global().skip_ad_alert_show();
-    global().vexa_call("portal.example.org");
+    web_ads::play_web_ad(global());
+    web_ads::skip_adfun(global());
+    web_ads::skip_ad_alert_show(global());
+    web_ads::vexa_call(global(), "portal.example.org");
     game->wait(30);
     EXPECT_EQ(lines("web_name...games.example.com"), 0);
     EXPECT_FALSE(gs().ad_alert_val);
@@ -310,13 +311,13 @@ TEST_F(WebAds, EverySaveSynchronisesThePageFilesInTheWebBuild) {
     start_web({});
     EXPECT_EQ(saves(), 1) << "the first run writes a save";
     EXPECT_EQ(bridge("SyncFiles"), 1);
-    global().SaveGame();
-    global().SaveGame();
+    saves::save(global());
+    saves::save(global());
     EXPECT_EQ(bridge("SyncFiles"), 3);
     EXPECT_EQ(bridge("SyncFiles"), saves());
 
     start(PlatformKind::Desktop, {});
-    global().SaveGame();
+    saves::save(global());
     EXPECT_EQ(bridge("SyncFiles"), 0);
 }
 

@@ -1,12 +1,16 @@
 // The root behaviour: start-up, the per-frame step and its shared services.
 #include <csignal>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include <sys/resource.h>
 
 #include "core/core_fixture.h"
+#include "assembly/game_registry.h"
 #include "core/global.h"
 #include "core/nrbf_reader.h"
+#include "core/saves.h"
 #include "platform/components.h"
 
 namespace lk::test {
@@ -137,7 +141,7 @@ TEST_F(CoreScene, FailedSaveKeepsTheOldFileAndTheGamePlayable) {
     gs().hit_arr[3] = true;
     {
         FullDisk full; // every write past a few bytes fails, even as root
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
     }
     EXPECT_EQ(read_all(save_file()), before);
     EXPECT_EQ(game->world().log().lines().back().level, LogLevel::Error);
@@ -243,6 +247,26 @@ TEST_F(CoreScene, MouseEnabReleasesTheLockAndHidesTheBlur) {
     EXPECT_FALSE(gs().mouse_enabled);
     game->step(2);
     script("expect state mouse_enabled true\nexpect inactive blur_mc");
+}
+
+// The services in core/, rooms/, items/ and ads/ add their operations to the
+// root's entry: the scenes and the host page still find every one on Global.
+TEST(GlobalClass, AnswersEveryOperationOfTheRootAndNoOther) {
+    const BehaviourClass* global = game_registry().find("Global");
+    ASSERT_NE(global, nullptr);
+    std::set<std::string> names;
+    for (const auto& [name, op] : global->operations) names.insert(name);
+    const std::set<std::string> expected{
+        // the root's own
+        "open_eff_fun", "obj_col_eff_fun", "shake_effect", "testing_disable", "test_fun", "Play_Sound", "Stop_Sound",
+        // the save file and the input lock (core)
+        "SaveGame", "LoadGame", "ResetData", "mouse_enab_fun",
+        // the room change (rooms) and the inventory panel (items)
+        "bg_change_eff", "down_arw_fun", "up_arw_fun", "i_box_move_enab_fun", "iobj_remove_fun",
+        // web portal and mobile ads (ads)
+        "play_web_ad", "skip_adfun", "gd_ads_calling", "vexa_call", "skip_ad_alert_show", "ad_alert_hide",
+        "RewardedAdCompletedHandler", "RewardedAdSkippedHandler"};
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The title screen and the sound table, driven through real clicks.
 #include "core/core_fixture.h"
 #include "core/global.h"
+#include "core/saves.h"
 
 namespace lk::test {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(CoreScene, ResumeKeepsTheLoadedProgress) {
     run();
     gs().inv_arr.add(12);
     gs().obj_arr[12] = true;
-    game->world().root()->get<Global>()->SaveGame();
+    saves::save(*game->world().root()->get<Global>());
     run();
     script(R"(
         expect state inv_arr 0,0,0,0,12
@@ -44,7 +45,7 @@ TEST_F(CoreScene, ResetWithoutASaveFileChangesNothing) {
     run();
     std::filesystem::remove(save_file());
     gs().inv_arr.add(3);
-    game->world().root()->get<Global>()->ResetData();
+    saves::reset(*game->world().root()->get<Global>());
     script("expect state inv_arr 0,0,0,0,3\nexpect no-log \"Data reset complete!\"");
 }
 

@@ -48,6 +48,9 @@ struct Clock : BehaviourOf<Clock> {
     void note(const std::string& what) { log().info(what + "@" + std::to_string(world()->frame())); }
 };
 
+// A service's function that runs on the behaviour it is given.
+void d(Clock& c) { c.note("d"); }
+
 class Timers : public WorldTest {
 protected:
     Timers() {
@@ -227,6 +230,25 @@ TEST_F(Timers, TypedCallsRunWhileHiddenAndAreDroppedWithTheirBehaviour) {
     doomed->destroy();
     step(10);
     EXPECT_EQ(take_log(), (Lines{"a@2"}));
+}
+
+TEST_F(Timers, TypedCallsOfAFunctionTakingTheBehaviourKeepTheirOwnIdentity) {
+    clock->invoke<&d>(0.02);
+    clock->invoke<&Clock::a>(0.02);
+    EXPECT_TRUE(clock->is_invoking<&d>());
+    EXPECT_FALSE(clock->is_invoking<&Clock::c>());
+    EXPECT_FALSE(clock->is_invoking("d")) << "a typed call is no call by name";
+    step(2);
+    EXPECT_EQ(take_log(), (Lines{"d@2", "a@2"}));
+    EXPECT_TRUE(errors().empty()) << "the function needs no registered operation";
+
+    clock->invoke_repeating<&d>(0, 0.02);
+    clock->invoke<&Clock::b>(0.02);
+    clock->cancel_invoke<&d>();
+    EXPECT_FALSE(clock->is_invoking<&d>());
+    EXPECT_TRUE(clock->is_invoking<&Clock::b>());
+    step(3);
+    EXPECT_EQ(take_log(), (Lines{"b@4"}));
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "engine/scene_loader.h"
-#include "items/box_add.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -28,13 +29,13 @@ protected:
         run();
         gs().inv_arr = InvList();
         for (int v : items) gs().inv_arr.add(v);
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         resume();
     }
     Node* find(const char* path) { return game->world().find(path); }
     std::vector<int> shown() {
         std::vector<int> out;
-        for (Node* s : box_add::slots(find("inventory/Boxes")))
+        for (Node* s : slot_column::slots(find("inventory/Boxes")))
             for (int i = 0; i < s->child_count(); ++i)
                 if (s->child(i)->active_self()) out.push_back(i);
         return out;

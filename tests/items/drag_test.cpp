@@ -11,9 +11,10 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
-#include "items/box_add.h"
+#include "core/saves.h"
 #include "items/hit_script.h"
 #include "items/inventory_script.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "scene_fixture.h"
 
@@ -34,11 +35,11 @@ protected:
         gs().hit_arr = {};
         gs().seen_arr = {};
         for (int h : hits) gs().hit_arr[static_cast<size_t>(h)] = true;
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         run();
         script("click Title/Play_Page/Resume\nframes 2");
         script("expect saves " + std::to_string(game->platform().storage().write_count()));
-        ASSERT_EQ(box_add::slots(node("inventory/Boxes")).size(), gs().inv_arr.size());
+        ASSERT_EQ(slot_column::slots(node("inventory/Boxes")).size(), gs().inv_arr.size());
     }
 
     // The item node of inventory entry i.
@@ -46,7 +47,7 @@ protected:
 
     // The panel and the list stay in step: slot i shows entry i.
     void expect_panel_matches_list() {
-        std::vector<Node*> slots = box_add::slots(node("inventory/Boxes"));
+        std::vector<Node*> slots = slot_column::slots(node("inventory/Boxes"));
         ASSERT_EQ(slots.size(), gs().inv_arr.size());
         for (size_t i = 0; i < slots.size(); ++i) {
             Node* shown = slots[i]->child(gs().inv_arr[i]);

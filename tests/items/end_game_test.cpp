@@ -10,6 +10,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "engine/scene_loader.h"
 #include "items/game_complete.h"
 #include "items/inventory_script.h"
@@ -45,7 +46,7 @@ protected:
         gs().seen_arr = {};
         gs().seen_arr[9] = true;
         gs().door_arr[2] = true;
-        global().SaveGame();
+        saves::save(global());
         run(kind);
         script("click Title/Play_Page/Resume\nframes 2\nexpect active Bg1");
     }

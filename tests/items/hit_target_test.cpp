@@ -13,6 +13,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "engine/scene_loader.h"
 #include "items/hit_script.h"
 #include "platform/registry.h"
@@ -40,7 +41,7 @@ protected:
         for (int h : hits) gs().hit_arr[static_cast<size_t>(h)] = true;
         gs().inv_arr = InvList::new_game();
         for (int i : items) gs().inv_arr.add(i);
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         resume(before);
     }
 

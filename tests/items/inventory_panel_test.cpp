@@ -11,7 +11,8 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
-#include "items/box_add.h"
+#include "core/saves.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/world.h"
 #include "scene_fixture.h"
@@ -27,13 +28,13 @@ protected:
         run();
         gs().inv_arr = InvList();
         for (int v : items) gs().inv_arr.add(v);
-        game->world().root()->get<Global>()->SaveGame();
+        saves::save(*game->world().root()->get<Global>());
         run();
         script("click Title/Play_Page/Resume\nframes 1");
     }
 
     Node* boxes() { return game->world().find("inventory/Boxes"); }
-    std::vector<Node*> slots() { return box_add::slots(boxes()); }
+    std::vector<Node*> slots() { return slot_column::slots(boxes()); }
     // The item each slot shows: its one active child, -1 for none or several.
     std::vector<int> shown() {
         std::vector<int> out;

@@ -17,6 +17,7 @@
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
+#include "core/saves.h"
 #include "platform/log.h"
 #include "reliability/save_states.h"
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
         gs.inv_arr = s.inv_arr;
         gs.resume = s.resume;
         const std::size_t lines = log.lines().size();
-        global->SaveGame();
+        lk::saves::save(*global);
         if (log.lines().size() != lines) {
             std::fprintf(stderr, "save loop: %s\n", log.lines().back().text.c_str());
             return 3;

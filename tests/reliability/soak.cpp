@@ -14,6 +14,7 @@
 #include "core/nrbf_reader.h"
 #include "items/box_add.h"
 #include "items/inventory_script.h"
+#include "items/slot_column.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/node.h"
@@ -309,11 +310,12 @@ private:
     // Slot i of the panel shows inv_arr[i] once nothing is in flight.
     void check_slots() {
         Global* g = global();
+        const auto* panel = g ? dynamic_cast<const box_add*>(g->box_add) : nullptr;
         // The panel builds its slots when it starts, the frame after it is first shown.
-        if (!g || !g->Boxes || !g->box_add || !g->box_add->started() || !g->Boxes->active_in_hierarchy()) return;
+        if (!panel || !g->Boxes || !panel->started() || !g->Boxes->active_in_hierarchy()) return;
         if (gs().tween_val != 0 || !gs().mouse_enabled || world().input().pointer_held()) return;
         const InvList& inv = gs().inv_arr;
-        std::vector<Node*> slots = box_add::slots(g->Boxes);
+        std::vector<Node*> slots = slot_column::slots(g->Boxes);
         if (slots.size() != inv.size()) {
             fail("inventory/Boxes has " + std::to_string(slots.size()) + " slots, inv_arr " +
                  std::to_string(inv.size()) + " entries");

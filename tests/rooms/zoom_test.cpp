@@ -167,7 +167,7 @@ TEST_F(ZoomScene, OpeningMarksTheConfiguredClue) {
 TEST_F(ZoomScene, ASolvedHotspotStartsSolvedAndNeverOpens) {
     run();
     gs().code_arr[12] = true;
-    global().SaveGame();
+    saves::save(global());
     run();
     script(R"(
         expect log "load game"

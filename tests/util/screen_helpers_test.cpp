@@ -9,9 +9,9 @@
 
 #include "platform/components.h"
 #include "platform/draw_list.h"
+#include "rooms/my_screenshot.h"
 #include "scene_fixture.h"
 #include "util/button_extension.h"
-#include "util/my_screenshot.h"
 #include "util/particle_size_change.h"
 
 namespace lk::test {

@@ -1,4 +1,4 @@
-#include "util/my_screenshot.h"
+#include "rooms/my_screenshot.h"
 
 #include <memory>
 

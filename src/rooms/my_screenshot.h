@@ -7,6 +7,7 @@
 // Capture() is asked for every frame a room is shown, so requests are
 // coalesced: while one capture is in flight further requests are dropped, and
 // its end (in the frame's completion step) applies the newest image.
+#include "core/root_links.h"
 #include "platform/behaviour.h"
 #include "platform/texture.h"
 #include "util/life_token.h"
@@ -26,7 +27,7 @@ struct MyScreenShotState {
     void remap(const CloneMap& m);
 };
 
-class MyScreenShot : public BehaviourOf<MyScreenShot> {
+class MyScreenShot : public BehaviourOf<MyScreenShot>, public ScreenCapture {
 public:
     static constexpr const char* kClassName = "MyScreenShot";
 
@@ -40,7 +41,7 @@ public:
     void start() override;
 
     // Asks for a capture of the screen; a no-op while one is in flight.
-    void Capture();
+    void Capture() override;
     // The end of a capture: the raw image, its scale and ss_scale follow it.
     void OnCaptureEndDelegate();
     // Writes the latest capture to the data folder (a scene control's action).
