@@ -12,7 +12,7 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The virtual display has no session bus. Looking for one (SDL asks D-Bus at
+# The virtual display runs no D-Bus daemon. Looking for one (SDL asks D-Bus at
 # start-up) can deadlock the sanitizer's allocator now and then, so don't.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 # A device name no machine has: ALSA fails to open it, and would say so at length.

@@ -34,7 +34,7 @@ trap cleanup EXIT
 # The display stack (dbus, GL drivers) keeps allocations for the life of the
 # process; under LeakSanitizer those would fail a window run that is fine.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The virtual display has no session bus. Looking for one (SDL asks D-Bus at
+# The virtual display runs no D-Bus daemon. Looking for one (SDL asks D-Bus at
 # start-up) can deadlock the sanitizer's allocator now and then, so don't.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 
