@@ -1,26 +1,37 @@
 #include <cstdio>
-#include <map>
 
 #include "app/cli.h"
 #include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
+#include "plan/game_graph.h"
+#include "plan/winnability.h"
 #include "platform/registry.h"
 #include "puzzles/piece_puzzle.h"
 
 namespace lk::cli {
 
+namespace {
+
+const char* plural(size_t n) { return n == 1 ? "" : "s"; }
+
+} // namespace
+
 int cmd_check(const std::vector<std::string>& args) {
     ParsedArgs parsed;
     if (int rc = parse_command(*find_command("check"), args, parsed, 1, 1); rc >= 0) return rc;
+    const bool strict = parsed.has("--strict");
     const BehaviourRegistry& reg = game_registry();
     auto result = load_scene(parsed.positional[0], reg, {}, NodeLocations::keep);
     if (!result.ok()) {
         for (auto& e : result.errors) std::printf("%s\n", e.format().c_str());
-        std::printf("%zu error%s\n", result.errors.size(), result.errors.size() == 1 ? "" : "s");
+        std::printf("%zu error%s\n", result.errors.size(), plural(result.errors.size()));
         return 1;
     }
     LoadedScene& scene = *result.scene;
     Findings findings = check_scene(reg, *scene.root);
+    // Whether the game can be won, from the steps its behaviours declare.
+    for (Finding& f : plan::winnability(plan::build_game_graph(reg, *scene.root), *scene.root)) findings.push_back(std::move(f));
+
     auto print = [&scene](const Finding& f, const char* prefix) {
         SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", prefix + f.message};
         if (f.node) {
@@ -30,15 +41,21 @@ int cmd_check(const std::vector<std::string>& args) {
         }
         std::printf("%s\n", e.format().c_str());
     };
-    for (auto& f : findings) print(f, "");
+    size_t errors = 0, warnings = 0;
+    for (auto& f : findings) {
+        const bool error = f.severity == Severity::Error;
+        (error ? errors : warnings)++;
+        print(f, error ? "error: " : "warning: ");
+    }
     // Puzzle figures are information, not faults.
     for (auto& f : puzzle_notes(*scene.root)) print(f, "note: ");
-    if (!findings.empty()) {
-        std::printf("%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
-        return 1;
+    if (findings.empty()) {
+        std::printf("%s: no faults found\n", scene.file.c_str());
+        return 0;
     }
-    std::printf("%s: no faults found\n", scene.file.c_str());
-    return 0;
+    std::printf("%zu error%s, %zu warning%s%s\n", errors, plural(errors), warnings, plural(warnings),
+                strict && warnings ? " (--strict: warnings fail too)" : "");
+    return errors || (strict && warnings) ? 1 : 0;
 }
 
 } // namespace lk::cli

@@ -58,7 +58,13 @@ void Title::register_class(BehaviourRegistry& reg) {
         .summary("The title screen: new game, resume, instructions.")
         .op("play_fun", &Title::play_fun)
         .op("resume_fun", &Title::resume_fun)
-        .op("inst_fun", &Title::inst_fun);
+        .op("inst_fun", &Title::inst_fun)
+        // A new game shows the first room.
+        .plan([](const Title& t, plan::Builder& out) {
+            auto& s = out.step(plan::StepKind::Start, t.node(), "start a new game");
+            s.at_node = false;
+            s.gives.push_back(plan::Fact::room(1));
+        });
 }
 
 void TitleState::remap(const CloneMap& m) {

@@ -67,6 +67,11 @@ void AndroidComplete::register_class(BehaviourRegistry& reg) {
         .class_field("Global", &AndroidCompleteState::Global)
         .op("RequestRating", &AndroidComplete::RequestRating)
         .op("ShareScreenshot", &AndroidComplete::ShareScreenshot)
+        .plan([](const AndroidComplete& page, plan::Builder& out) {
+            auto& s = out.step(plan::StepKind::End, page.node(), "the end page on Android");
+            s.at_node = false;
+            s.needs.push_back(plan::Fact::end());
+        })
         .check([](const AndroidComplete& a, Findings& out) {
             const Node* n = a.node();
             const Node* score = n->find_child("Score");

@@ -135,6 +135,11 @@ void GameComplete::register_class(BehaviourRegistry& reg) {
         .op("ItemClicked", &GameComplete::ItemClicked)
         .op("more_game", &GameComplete::more_game)
         .op("fb_fun", &GameComplete::fb_fun)
+        .plan([](const GameComplete& page, plan::Builder& out) {
+            auto& s = out.step(plan::StepKind::End, page.node(), "the end page");
+            s.at_node = false;
+            s.needs.push_back(plan::Fact::end());
+        })
         .check([](const GameComplete& c, Findings& out) {
             const Node* n = c.node();
             const Node* score = n->find_child("Score");

@@ -167,6 +167,36 @@ void HitScript::register_class(BehaviourRegistry& reg) {
         .op("hide_show_fun", &HitScript::hide_show_fun)
         .op("object_mc_visible_fun", &HitScript::object_mc_visible_fun)
         .op("call_fun", &HitScript::call_fun)
+        .plan([](const HitScript& t, plan::Builder& out) {
+            const Node* n = t.node();
+            if (is_reusable_target(n->name())) {
+                // Each reusable spot takes its item and keeps it held.
+                for (const auto& family : Inventory_Script::kReusable)
+                    for (const auto& rule : {family.first, family.second})
+                        if (n->name() == rule.name) {
+                            auto& s = out.step(plan::StepKind::Use, n, "use item " + std::to_string(rule.item) + " on " + n->name());
+                            s.needs.push_back(plan::Fact::item(rule.item));
+                            s.gives.push_back(plan::Fact::hit(rule.index));
+                        }
+                return;
+            }
+            if (t.hit_arr.empty()) return;
+            std::string items_text;
+            for (int h : t.hit_arr) items_text += (items_text.empty() ? "" : ", ") + std::to_string(h);
+            auto& s = out.step(plan::StepKind::Use, n,
+                               (t.hit_arr.size() == 1 ? "use item " : "use items ") + items_text + " on " + n->name());
+            for (int h : t.hit_arr) {
+                s.needs.push_back(plan::Fact::item(h));
+                s.gives.push_back(plan::Fact::hit(h));
+                // The final drop keeps its item out of sight; the others use theirs up.
+                if (t.char_scale == 0) s.uses_up.push_back(h);
+            }
+            s.gives.push_back(plan::Fact::done(n));
+            if (t.Saw_Another_Hint != 0) s.gives.push_back(plan::Fact::seen(t.Saw_Another_Hint));
+            if (t.char_scale != 0) s.gives.push_back(plan::Fact::end());
+            out.reveal(n->find_child("object"), plan::Fact::done(n));
+            for (const Node* shown : t.show_arr) out.reveal(shown, plan::Fact::done(n));
+        })
         .check([](const HitScript& t, Findings& out) {
             const Node* n = t.node();
             auto find = [&](std::string m) { out.push_back({n, std::move(m)}); };

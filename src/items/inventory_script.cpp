@@ -328,6 +328,26 @@ void Inventory_Script::congrts_page() {
     InputLock(*this).release();
 }
 
+// Items that open an inner view do so from the inventory, wherever the player is.
+namespace {
+void plan_inner_views(const Node& root, plan::Builder& out) {
+    const auto* g = root.get<lk::Global>();
+    const Node* views = g ? g->zoom_container : nullptr;
+    if (!views) return;
+    for (size_t row = 1; row < Inventory_Script::kInnerViews.size(); ++row) {
+        const auto& r = Inventory_Script::kInnerViews[row];
+        const Node* inner = views->find_child("inner" + num(static_cast<int>(row)));
+        if (!inner) continue;
+        auto& s = out.step(plan::StepKind::Open, inner, "open inner" + num(static_cast<int>(row)) + " with item " + num(r.item));
+        s.at_node = false;
+        s.optional = true; // the engine's inner views wait for items a game may not have
+        s.needs.push_back(plan::Fact::item(r.item));
+        s.gives.push_back(plan::Fact::inner(static_cast<int>(row)));
+        if (r.seen != 0) s.gives.push_back(plan::Fact::seen(r.seen));
+    }
+}
+} // namespace
+
 // ---- registration ---------------------------------------------------------------
 
 void Inventory_Script::register_class(BehaviourRegistry& reg) {
@@ -362,6 +382,7 @@ void Inventory_Script::register_class(BehaviourRegistry& reg) {
             if (!views || !views->find(inner))
                 out.push_back({n, "item " + num(k) + " opens an inner view, but zoom_container has no \"" + inner + "\""});
         });
+    reg.add_scene_plan(&plan_inner_views);
 }
 
 void Inventory_ScriptState::remap(const CloneMap& m) {

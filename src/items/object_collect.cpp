@@ -165,6 +165,13 @@ void Object_Collect::register_class(BehaviourRegistry& reg) {
         .field("target", &Object_Collect::target)
         .class_field("Global", &Object_CollectState::global)
         .op("remove_obj_fn", &Object_Collect::remove_obj_fn)
+        .plan([](const Object_Collect& o, plan::Builder& out) {
+            int k = number_of(o.node()->name());
+            if (k == 0) return;
+            auto& s = out.step(plan::StepKind::Collect, o.node(), "collect item " + std::to_string(k));
+            s.gives.push_back(plan::Fact::item(k));
+            if (o.iobj_remove != 0) s.uses_up.push_back(o.iobj_remove);
+        })
         .check([](const Object_Collect& o, Findings& out) {
             Node* self = o.node();
             const std::string& name = self->name();

@@ -15,6 +15,7 @@
 #include "platform/behaviour.h"
 #include "platform/codec.h"
 #include "platform/copy_option.h"
+#include "platform/game_plan.h"
 #include "platform/state.h"
 
 #ifndef LK_SCENE_TOOLS
@@ -94,10 +95,14 @@ struct OperationInfo {
 // copy of a running world, after its state is in place.
 enum class ClassHook { Start, Enable, Disable, Copy };
 
-// What `latchkey check` reports about a scene: a fault the game would meet at run time.
+// What `latchkey check` reports about a scene. An error is a fault the game
+// would meet at run time and stops `play`; a warning is likely a mistake
+// (a sound missing from the table, a likely dead end) and does not.
+enum class Severity { Error, Warning };
 struct Finding {
     const Node* node = nullptr;
     std::string message;
+    Severity severity = Severity::Error;
 };
 using Findings = std::vector<Finding>;
 
@@ -111,6 +116,9 @@ struct BehaviourClass {
     std::vector<std::pair<std::size_t, Range>> setting_ranges;
     // Checks one behaviour of this class in a loaded, not yet started scene.
     std::function<void(const Behaviour&, Findings&)> check;
+    // Declares what one behaviour of this class needs and gives on the way
+    // to the end page (platform/game_plan.h); empty for classes outside it.
+    std::function<void(const Behaviour&, plan::Builder&)> plan;
     std::string summary;
     // For a copy of a running world (`World::copy`), null in a build without
     // it. `copy` makes an exact copy of a behaviour (its copy constructor);
@@ -293,6 +301,13 @@ public:
         return *this;
     }
 
+    template <class F>
+    ClassBuilder& plan(F fn) {
+        if constexpr (kSceneTools)
+            c_.plan = [fn = std::move(fn)](const Behaviour& b, plan::Builder& out) { fn(static_cast<const T&>(b), out); };
+        return *this;
+    }
+
     ClassBuilder& summary(std::string text) {
         c_.summary = std::move(text);
         return *this;
@@ -371,6 +386,12 @@ public:
         if constexpr (kSceneTools) scene_checks_.emplace_back(std::move(fn));
     }
     const std::vector<std::function<void(const Node&, Findings&)>>& scene_checks() const { return scene_checks_; }
+    // Steps that belong to the whole scene rather than one behaviour.
+    template <class F>
+    void add_scene_plan(F fn) {
+        if constexpr (kSceneTools) scene_plans_.emplace_back(std::move(fn));
+    }
+    const std::vector<std::function<void(const Node&, plan::Builder&)>>& scene_plans() const { return scene_plans_; }
 
     // Runs the hooks that other subsystems added to the class at `when`.
     void run_hooks(std::string_view class_name, ClassHook when, Behaviour& b) const;
@@ -388,6 +409,7 @@ private:
     std::map<std::string, std::unique_ptr<BehaviourClass>, std::less<>> classes_;
     std::vector<Hook> hooks_; // in the order they were added
     std::vector<std::function<void(const Node&, Findings&)>> scene_checks_;
+    std::vector<std::function<void(const Node&, plan::Builder&)>> scene_plans_;
 };
 
 // Whether any node of the tree carries a behaviour of that class.

@@ -287,6 +287,9 @@ void NumberLock::register_class(BehaviourRegistry& reg) {
         .op("click_fun", &NumberLock::click_fun)
         .op("check_fun", &NumberLock::check_fun)
         .op("open_fun", &NumberLock::open_fun)
+        .plan([](const NumberLock& l, plan::Builder& out) {
+            puzzle_flow::plan_solve(l, true, l.saw_another_hint, l.iobj_remove, out);
+        })
         .check(&check_number_lock);
 }
 

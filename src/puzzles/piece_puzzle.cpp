@@ -289,6 +289,22 @@ int count_class(const Node& n, std::string_view cls) {
 
 } // namespace
 
+void puzzle_flow::plan_solve(const Behaviour& self, bool gated, int saw_another_hint, int iobj_remove, plan::Builder& out) {
+    int zoom = 0;
+    bool numbered = false;
+    if (!zoom_view_of(self.node(), zoom, numbered) || !numbered) return;
+    const std::string view = "zoom" + std::to_string(zoom);
+    auto& s = out.step(plan::StepKind::Solve, self.node(), "solve the " + std::string(self.type_name()) + " in " + view);
+    if (gated) s.needs.push_back(plan::Fact::seen(zoom));
+    s.gives.push_back(plan::Fact::code(zoom));
+    if (saw_another_hint != 0) s.gives.push_back(plan::Fact::seen(saw_another_hint));
+    if (iobj_remove != 0) s.uses_up.push_back(iobj_remove);
+    const Global* g = self.node()->root()->get<Global>();
+    if (!g || !g->Zoom_Touch)
+        out.note(self.node(), "solving it never shows the reward: the root's Zoom_Touch setting names no hotspot, so " + view +
+                                  " stays open and its hotspot keeps the unsolved look");
+}
+
 void check_puzzle_view(const Node* self, const std::string& what, Findings& out) {
     int zoom = 0;
     bool numbered = false;

@@ -50,6 +50,11 @@ void solve_steps(Self& self, Global* g, int saw_another_hint, int iobj_remove, c
 // Closes the solved view through the root's Zoom_Touch and frees input.
 void open_step(Behaviour& self, Global* g);
 
+// The solve as a step of the game graph: in its zoom view, behind the view's
+// clue when `gated`; it marks the view solved, may reveal another clue and
+// use up an item.
+void plan_solve(const Behaviour& self, bool gated, int saw_another_hint, int iobj_remove, plan::Builder& out);
+
 // A dial or key turned by `step` degrees from the angle it shows (world
 // rotation in [0, 360)): rounded half to even, 360 and above wrap to 0, a
 // negative result stays negative (past int's range it is INT_MIN). The
@@ -197,6 +202,9 @@ ClassBuilder<Self> piece_puzzle_rows(ClassBuilder<Self> b, Find find, std::strin
         .op("click_fun", static_cast<Op>(&Self::click_fun))
         .op("check_fun", static_cast<Op>(&Self::check_fun))
         .op("open_fun", static_cast<Op>(&Self::open_fun))
+        .plan([](const Self& p, plan::Builder& out) {
+            puzzle_flow::plan_solve(p, p.seen_val != 0, p.saw_another_hint, p.iobj_remove, out);
+        })
         .check([extra = std::move(extra_check)](const Self& p, Findings& out) {
             check_piece_puzzle(p, out);
             if constexpr (std::is_pointer_v<ExtraCheck>) {

@@ -163,6 +163,9 @@ void rot_puzzle::register_class(BehaviourRegistry& reg) {
         .op("ok_fun", &rot_puzzle::ok_fun)
         .op("move_enab_fun", &rot_puzzle::move_enab_fun)
         .op("open_fun", &rot_puzzle::open_fun)
+        .plan([](const rot_puzzle& r, plan::Builder& out) {
+            puzzle_flow::plan_solve(r, r.seen_val != 0, r.saw_another_hint, r.iobj_remove, out);
+        })
         .check(&check_rot_puzzle);
 }
 

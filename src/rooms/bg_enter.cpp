@@ -3,6 +3,7 @@
 #include "core/global.h"
 #include "core/saves.h"
 #include "platform/registry.h"
+#include "rooms/bgmove.h"
 #include "rooms/room_numbers.h"
 
 namespace lk {
@@ -73,6 +74,29 @@ void Bg_Enter::register_class(BehaviourRegistry& reg) {
         .class_field("left_arw", &Bg_EnterState::left_arw)
         .class_field("right_arw", &Bg_EnterState::right_arw)
         .class_field("Global", &Bg_EnterState::global)
+        .plan([](const Bg_Enter& b, plan::Builder& out) {
+            int room = 0;
+            if (!rooms::number_in_name(b.node()->name(), 2, room)) return;
+            if (!b.seen_true.empty()) {
+                auto& s = out.step(plan::StepKind::See, b.node(), "see the clues of " + b.node()->name());
+                each_piece(b.seen_true, [&](std::string_view piece) {
+                    int k = 0;
+                    if (rooms::parse_decimal(piece, k)) s.gives.push_back(plan::Fact::seen(k));
+                });
+            }
+            // The HUD arrows lead to the neighbours while this room shows.
+            Node* root = b.node()->root();
+            Node* canvas = rooms::canvas_of(root->get<Global>(), root);
+            auto arrow = [&](const char* path, int to) {
+                if (to == 0 || to == room) return;
+                const Node* a = canvas->find(path);
+                if (!a || !a->get<Bgmove>()) return;
+                auto& s = out.step(plan::StepKind::Go, b.node(), "go to " + rooms::room_name(to));
+                s.gives.push_back(plan::Fact::room(to));
+            };
+            arrow("inventory/left_arw", b.left_bg_num);
+            arrow("inventory/right_arw", b.right_bg_num);
+        })
         .check([](const Bg_Enter& b, Findings& out) {
             each_piece(b.seen_true, [&](std::string_view piece) {
                 if (b.seen_true.empty()) return;

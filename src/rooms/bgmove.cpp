@@ -91,6 +91,11 @@ void Bgmove::register_class(BehaviourRegistry& reg) {
         .class_field("temp_bgscale", &BgmoveState::temp_bgscale)
         .class_field("bgmove_enable", &BgmoveState::bgmove_enable)
         .op("clk_enab_fun", &Bgmove::clk_enab_fun)
+        .plan([](const Bgmove& b, plan::Builder& out) {
+            int n = 0;
+            if (is_side_arrow(b.node()->name()) || !rooms::number_in_name(b.node()->name(), 3, n)) return;
+            out.step(plan::StepKind::Go, b.node(), "go to " + rooms::room_name(n)).gives.push_back(plan::Fact::room(n));
+        })
         .check([](const Bgmove& b, Findings& out) {
             const std::string& name = b.node()->name();
             if (is_side_arrow(name)) return; // their rooms are checked on each room

@@ -140,6 +140,19 @@ void Door_script::register_class(BehaviourRegistry& reg) {
         .setting("show_arr", &Door_script::show_arr, "nodes shown when open")
         .class_field("Global", &Door_scriptState::Global)
         .op("hide_show_fun", &Door_script::hide_show_fun)
+        .plan([](const Door_script& d, plan::Builder& out) {
+            const Node* n = d.node();
+            int v = d.door_val;
+            if (v == 0 && !number_in_name(n->name(), v)) return;
+            auto& s = out.step(plan::StepKind::Open, n, "open " + n->name());
+            s.gives.push_back(plan::Fact::door(v));
+            if (d.saw_another_hint != 0) s.gives.push_back(plan::Fact::seen(d.saw_another_hint));
+            if (d.iobj_remove != 0) s.uses_up.push_back(d.iobj_remove);
+            // What opening shows stays hidden until then.
+            if (d.move_clip && d.move_clip != n) out.reveal(d.move_clip, plan::Fact::door(v));
+            out.reveal(n->find_child("object"), plan::Fact::door(v));
+            for (const Node* shown : d.show_arr) out.reveal(shown, plan::Fact::door(v));
+        })
         .check([](const Door_script& d, Findings& out) {
             const Node* n = d.node();
             auto range = [&](const char* what, int v) {

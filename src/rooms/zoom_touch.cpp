@@ -158,6 +158,19 @@ void Zoom_Touch::register_class(BehaviourRegistry& reg) {
         .class_field("zoombg_scaleX", &Zoom_TouchState::zoombg_scaleX)
         .class_field("Global", &Zoom_TouchState::global)
         .op("hide_show_fun", &Zoom_Touch::hide_show_fun)
+        .plan([](const Zoom_Touch& z, plan::Builder& out) {
+            int n = 0;
+            if (!effective_zoom_num(z, n)) return;
+            Node* self = z.node();
+            auto& s = out.step(plan::StepKind::Open, self, "open " + zoom_name(n));
+            s.gives.push_back(plan::Fact::zoom(n));
+            if (z.seen_var_activate) s.gives.push_back(plan::Fact::seen(z.seen_var != 0 ? z.seen_var : n));
+            // The solved look: the solve shows "object" through the root's
+            // Zoom_Touch; the hotspot's own lists take effect at the next start.
+            const Global* g = self->root()->get<Global>();
+            if (g && g->Zoom_Touch) out.reveal(self->find_child("object"), plan::Fact::code(n));
+            for (const Node* shown : z.show_arr) out.reveal(shown, plan::Fact::code(n));
+        })
         .check([](const Zoom_Touch& z, Findings& out) {
             Node* self = z.node();
             const std::string& name = self->name();
