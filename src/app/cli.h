@@ -27,6 +27,7 @@ std::string log_text(const LogLine& line);
 
 int cmd_new(const std::vector<std::string>& args);
 int cmd_check(const std::vector<std::string>& args);
+int cmd_map(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);
 int cmd_play(const std::vector<std::string>& args);

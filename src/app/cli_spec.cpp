@@ -33,7 +33,17 @@ const std::vector<CommandSpec>& command_specs() {
           {"--seed", "N", "seeds the random source (default: a new seed each run)"},
           {"--frames", "N", "quits after N frames"},
           {"--verbose", nullptr, "prints every log line of the game, not only warnings and errors"}}},
-        {"check", "SCENE", "lists every fault of the scene with its location; exit 1 when any", kSceneNote, {}},
+        {"check", "SCENE", "lists the scene's errors and warnings with their locations; exit 1 on errors",
+         "Errors are faults the game meets while running (they stop play) and what keeps\n"
+         "the game from being won; warnings are likely mistakes that do not stop play.\n"
+         "SCENE is a scene folder (holding scene.json) or its scene.json.",
+         {{"--strict", nullptr, "warnings fail too (exit 1), for CI"}}},
+        {"map", "SCENE OUT.svg|OUT.png|OUT.dot", "draws the game's puzzle dependency chart and prints its figures",
+         "Steps (collect, use, solve, open, see) are boxes grouped by room; an arrow\n"
+         "runs from each step to those that need what it gives. The longest chain is\n"
+         "drawn bold, steps a player can never take or that lead into a dead end red.\n"
+         "SVG and PNG are laid out by Graphviz's dot program; .dot is its input.",
+         {}},
         {"autoplay", "SCENE SCRIPT", "runs a script on the headless back end; exit 1 naming the line that failed",
          "Prints the game's log as it goes (--quiet: only warnings and errors).\n"
          "The script language is in docs/autoplay.md.",

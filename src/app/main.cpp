@@ -38,6 +38,7 @@ int run(std::vector<std::string> args) {
     args.erase(args.begin());
     if (cmd == "new") return cmd_new(args);
     if (cmd == "check") return cmd_check(args);
+    if (cmd == "map") return cmd_map(args);
     if (cmd == "autoplay") return cmd_autoplay(args);
     if (cmd == "schema") return cmd_schema(args);
     if (cmd == "play") return cmd_play(args);
