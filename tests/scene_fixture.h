@@ -16,8 +16,19 @@
 #include "backends/headless/headless_game.h"
 #include "core/global.h"
 #include "core/saves.h"
+#include "platform/registry.h"
 
 namespace lk::test {
+
+// What check finds wrong with a scene's behaviours: its errors, without the
+// warnings (a fixture without a sound table gets one) that tests of other
+// checks do not look at.
+inline Findings scene_errors(const Node& root) {
+    Findings out;
+    for (Finding& f : check_scene(game_registry(), root))
+        if (f.severity == Severity::Error) out.push_back(std::move(f));
+    return out;
+}
 
 class SceneTest : public ::testing::Test {
 protected:

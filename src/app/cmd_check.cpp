@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/cli.h"
+#include "app/findings.h"
 #include "assembly/game_registry.h"
 #include "engine/scene_loader.h"
 #include "plan/game_graph.h"
@@ -32,23 +33,13 @@ int cmd_check(const std::vector<std::string>& args) {
     // Whether the game can be won, from the steps its behaviours declare.
     for (Finding& f : plan::winnability(plan::build_game_graph(reg, *scene.root), *scene.root)) findings.push_back(std::move(f));
 
-    auto print = [&scene](const Finding& f, const char* prefix) {
-        SceneError e{scene.file, 0, 0, f.node ? f.node->path() : "", prefix + f.message};
-        if (f.node) {
-            if (e.node_path.empty()) e.node_path.assign(1, '.');
-            if (auto it = scene.locations.find(f.node); it != scene.locations.end())
-                e.line = it->second.first, e.column = it->second.second;
-        }
-        std::printf("%s\n", e.format().c_str());
-    };
     size_t errors = 0, warnings = 0;
     for (auto& f : findings) {
-        const bool error = f.severity == Severity::Error;
-        (error ? errors : warnings)++;
-        print(f, error ? "error: " : "warning: ");
+        (f.severity == Severity::Error ? errors : warnings)++;
+        print_finding(scene, f, severity_prefix(f));
     }
     // Puzzle figures are information, not faults.
-    for (auto& f : puzzle_notes(*scene.root)) print(f, "note: ");
+    for (auto& f : puzzle_notes(*scene.root)) print_finding(scene, f, "note: ");
     if (findings.empty()) {
         std::printf("%s: no faults found\n", scene.file.c_str());
         return 0;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/cli.h"
+#include "app/findings.h"
 #include "assembly/game_registry.h"
 #ifdef LK_HAVE_DESKTOP
 #include "backends/desktop/desktop_game.h"
@@ -34,6 +35,23 @@ void suggest_headless() {
                  "  Render a frame to a picture:        latchkey shot SCENE OUT.png\n");
 }
 
+// Prints the scene's errors and warnings; true when it has errors, which
+// would break the game while it runs. Whether it can be won is check's
+// question: a game under construction still plays.
+bool report_faults(const std::string& scene) {
+    auto loaded = load_scene(scene, game_registry(), {}, NodeLocations::keep);
+    if (!loaded.ok()) return false; // the window reports what keeps it from loading
+    size_t errors = 0;
+    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root)) {
+        errors += f.severity == Severity::Error;
+        print_finding(*loaded.scene, f, severity_prefix(f), stderr);
+    }
+    if (errors)
+        std::fprintf(stderr, "latchkey: the scene has %zu error%s, so it is not played (latchkey check lists them all)\n",
+                     errors, errors == 1 ? "" : "s");
+    return errors != 0;
+}
+
 } // namespace
 
 int cmd_play(const std::vector<std::string>& args) {
@@ -61,6 +79,7 @@ int cmd_play(const std::vector<std::string>& args) {
     desktop.log = [verbose](const LogLine& l) {
         if (verbose || l.level != LogLevel::Plain) std::fprintf(stderr, "%s\n", log_text(l).c_str());
     };
+    if (report_faults(scene)) return 1;
     int rc = play_in_window(game_registry(), scene, desktop);
     if (rc == kPlayNoDisplay) {
         std::fprintf(stderr, "latchkey: there is no display to open a window on.\n");

@@ -57,9 +57,18 @@ void AudioManager::register_class(BehaviourRegistry& reg) {
                                            "Gameover_snd", "objtake_snd", "clk_snd", "move_btn_snd", "wrong_clk_snd"};
             std::set<std::string> have;
             for (auto& s : a.sounds) have.insert(s.name);
+            std::string missing;
             for (const char* n : kNames)
-                if (!have.count(n)) out.push_back({a.node(), std::string("the sound table has no \"") + n + "\""});
+                if (!have.count(n)) missing += (missing.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+            if (!missing.empty())
+                out.push_back({a.node(), "the sound table has no " + missing + "; the game plays nothing for those",
+                               Severity::Warning});
         });
+    reg.add_scene_check([](const Node& root, Findings& out) {
+        if (!tree_has_behaviour(root, AudioManager::kClassName))
+            out.push_back({&root, "the scene has no sound table (an AudioManager with its sounds), so the game is silent",
+                           Severity::Warning});
+    });
 }
 
 void AudioManager::resume_copy(const AudioManager&, const CloneMap& map) {

@@ -207,12 +207,7 @@ void swap_empty::register_class(BehaviourRegistry& reg) {
     register_piece_puzzle<swap_empty>(
         reg,
         "Swap-with-empty puzzle: walk twelve pieces through six empty places on a ring with four arms until "
-        "they stand in pairs on their target slots.",
-        [](const swap_empty& p, Findings& out) {
-            const puzzle_search::Result& r = solution();
-            if (r.exhausted && !r.found)
-                out.push_back({p.node(), "the pieces cannot reach their target slots from the home arrangement"});
-        })
+        "they stand in pairs on their target slots.")
         .op("move_enab_fun", static_cast<Op>(&swap_empty::move_enab_fun));
 }
 

@@ -354,7 +354,7 @@ TEST(MobileAdsCheck, ReportsWhatTheAdsBehaviourCannotServe) {
     auto result = load_scene_text(scene, ".", "scene.json", game_registry());
     ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
     std::vector<std::string> got;
-    for (const Finding& f : check_scene(game_registry(), *result.scene->root))
+    for (const Finding& f : test::scene_errors(*result.scene->root))
         if (f.node && f.node->get<EMP_Script>()) got.push_back(f.message);
     const std::vector<std::string> expected = {
         "EMP_Script needs \"Ad_Loader\" under the root's Canvas",
@@ -365,7 +365,7 @@ TEST(MobileAdsCheck, ReportsWhatTheAdsBehaviourCannotServe) {
 
     auto good = load_scene(std::string(LK_TEST_DATA) + "/ads_mobile", game_registry());
     ASSERT_TRUE(good.ok());
-    for (const Finding& f : check_scene(game_registry(), *good.scene->root))
+    for (const Finding& f : test::scene_errors(*good.scene->root))
         ADD_FAILURE() << (f.node ? f.node->path() : "") << ": " << f.message;
 }
 

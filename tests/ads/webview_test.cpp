@@ -357,7 +357,7 @@ TEST(WebViewAdCheck, TheTemplateMustBeAnInactiveRootChildWithGdAd) {
         EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
         std::vector<std::string> got;
         if (!result.scene) return got;
-        for (const Finding& f : check_scene(game_registry(), *result.scene->root))
+        for (const Finding& f : test::scene_errors(*result.scene->root))
             if (f.node && (f.node->get<GD_Main>() || f.node->name() == "gd_mc"))
                 got.push_back(f.node->path() + ": " + f.message);
         std::sort(got.begin(), got.end());

@@ -311,7 +311,7 @@ TEST(CollectCheck, ReportsWhatTheCollectAndThePanelNeed) {
         SCOPED_TRACE(c.what);
         SceneLoadResult loaded = load_scene_text(c.scene, "", "scene.json", reg);
         ASSERT_TRUE(loaded.ok()) << (loaded.errors.empty() ? "" : loaded.errors[0].format());
-        Findings found = check_scene(reg, *loaded.scene->root);
+        Findings found = test::scene_errors(*loaded.scene->root);
         std::vector<std::string> lines;
         for (auto& f : found) lines.push_back((f.node ? f.node->path() : std::string()) + ": " + f.message);
         ASSERT_EQ(lines.size(), c.findings.size()) << ::testing::PrintToString(lines);

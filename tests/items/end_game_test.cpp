@@ -373,7 +373,7 @@ TEST(EndCheck, NamesWhatTheEndPagesLack) {
     SceneLoadResult loaded = load_scene(std::string(LK_TEST_DATA) + "/end/check", game_registry());
     ASSERT_TRUE(loaded.ok());
     std::vector<std::string> found;
-    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root))
+    for (const Finding& f : test::scene_errors(*loaded.scene->root))
         found.push_back(f.node->path() + ": " + f.message);
     const std::vector<std::string> expected = {
         "AndroidComplete: the end page has no child \"Score\" with a text",
@@ -385,7 +385,7 @@ TEST(EndCheck, NamesWhatTheEndPagesLack) {
 
     SceneLoadResult good = load_scene(std::string(LK_TEST_DATA) + "/end", game_registry());
     ASSERT_TRUE(good.ok());
-    EXPECT_TRUE(check_scene(game_registry(), *good.scene->root).empty());
+    EXPECT_TRUE(test::scene_errors(*good.scene->root).empty());
 }
 
 } // namespace

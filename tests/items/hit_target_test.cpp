@@ -176,7 +176,7 @@ TEST(TargetCheck, NamesEveryFaultOfTargetsAndItems) {
     SceneLoadResult loaded = load_scene(std::string(LK_TEST_DATA) + "/items_use/check", game_registry());
     ASSERT_TRUE(loaded.ok());
     std::vector<std::string> found;
-    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root))
+    for (const Finding& f : test::scene_errors(*loaded.scene->root))
         found.push_back(f.node->path() + ": " + f.message);
     const std::vector<std::string> expected = {
         "room/target1: a target's name must contain \"board\" (the item drop looks for it)",
@@ -194,7 +194,7 @@ TEST(TargetCheck, NamesEveryFaultOfTargetsAndItems) {
     // The scene the other tests play is clean.
     SceneLoadResult good = load_scene(std::string(LK_TEST_DATA) + "/items_use", game_registry());
     ASSERT_TRUE(good.ok());
-    EXPECT_TRUE(check_scene(game_registry(), *good.scene->root).empty());
+    EXPECT_TRUE(test::scene_errors(*good.scene->root).empty());
 }
 
 } // namespace

@@ -247,7 +247,7 @@ std::set<std::string> findings(const std::string& folder) {
     EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
     std::set<std::string> got;
     if (!result.ok()) return got;
-    for (const Finding& f : check_scene(game_registry(), *result.scene->root))
+    for (const Finding& f : test::scene_errors(*result.scene->root))
         if (f.node && (f.node->get<NumberLock>() || f.node->behaviour("rot_puzzle")))
             got.insert(f.node->path() + ": " + f.message);
     return got;

@@ -143,7 +143,7 @@ TEST(PuzzleLayoutCheck, ABadLayoutIsReportedOnItsNode) {
                                       game_registry());
         ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
         std::vector<std::string> got;
-        for (const Finding& f : check_scene(game_registry(), *result.scene->root)) {
+        for (const Finding& f : test::scene_errors(*result.scene->root)) {
             EXPECT_EQ(f.node ? f.node->path() : "", "zoom_container/zoom" + std::to_string(c.zoom) + "/puzzle");
             got.push_back(f.message);
         }

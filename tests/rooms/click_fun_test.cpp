@@ -285,7 +285,7 @@ TEST(ClickFunCheck, ReportsButtonsTheGameCannotServe) {
     auto result = load_scene(std::string(LK_TEST_DATA) + "/buttons/broken", game_registry());
     ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
     std::vector<std::string> got;
-    for (const Finding& f : check_scene(game_registry(), *result.scene->root))
+    for (const Finding& f : test::scene_errors(*result.scene->root))
         if (f.node && f.node->get<Click_fun>()) got.push_back(f.node->path() + ": " + f.message);
     std::sort(got.begin(), got.end());
     const std::vector<std::string> expected = {
@@ -297,7 +297,7 @@ TEST(ClickFunCheck, ReportsButtonsTheGameCannotServe) {
     // The good scene has none.
     auto good = load_scene(std::string(LK_TEST_DATA) + "/buttons", game_registry());
     ASSERT_TRUE(good.ok());
-    for (const Finding& f : check_scene(game_registry(), *good.scene->root))
+    for (const Finding& f : test::scene_errors(*good.scene->root))
         EXPECT_FALSE(f.node && f.node->get<Click_fun>()) << f.node->path() << ": " << f.message;
 }
 

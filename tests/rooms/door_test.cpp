@@ -148,7 +148,7 @@ TEST(DoorCheck, ReportsNamesAndNumbersOutsideTheFlags) {
     auto result = load_scene(std::string(LK_TEST_DATA) + "/doors/broken", game_registry());
     ASSERT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
     std::vector<std::string> got;
-    for (const Finding& f : check_scene(game_registry(), *result.scene->root))
+    for (const Finding& f : test::scene_errors(*result.scene->root))
         if (f.node && f.node->get<Door_script>()) got.push_back(f.node->path() + ": " + f.message);
     std::sort(got.begin(), got.end());
     std::vector<std::string> expected = {
@@ -166,7 +166,7 @@ TEST(DoorCheck, ReportsNamesAndNumbersOutsideTheFlags) {
 
     auto good = load_scene(std::string(LK_TEST_DATA) + "/doors", game_registry());
     ASSERT_TRUE(good.ok());
-    for (const Finding& f : check_scene(game_registry(), *good.scene->root))
+    for (const Finding& f : test::scene_errors(*good.scene->root))
         EXPECT_FALSE(f.node && f.node->get<Door_script>()) << f.node->path() << ": " << f.message;
 }
 

@@ -187,7 +187,7 @@ std::set<std::string> findings_of(const std::string& folder) {
     EXPECT_TRUE(result.ok()) << (result.errors.empty() ? "" : result.errors[0].format());
     std::set<std::string> out;
     if (!result.ok()) return out;
-    for (auto& f : check_scene(game_registry(), *result.scene->root))
+    for (auto& f : test::scene_errors(*result.scene->root))
         out.insert((f.node ? (f.node->path().empty() ? std::string(".") : f.node->path()) : std::string("-")) + ": " +
                    f.message);
     return out;

@@ -1,0 +1,21 @@
+# latchkey map draws the demo's chart through Graphviz and prints its figures;
+# .dot needs no Graphviz, and an unknown kind of file is a usage error.
+# -DLATCHKEY= -DDEMO= -DWORK=
+cmake_minimum_required(VERSION 3.20)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+foreach(kind svg dot)
+  execute_process(COMMAND ${LATCHKEY} map ${DEMO} ${WORK}/demo.${kind} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "demo\\.${kind}: [0-9]+ steps, longest chain [0-9]+, widest point [0-9]+\n")
+    message(FATAL_ERROR "map to .${kind}: exit ${rc}\n${out}${err}")
+  endif()
+endforeach()
+file(READ ${WORK}/demo.svg svg LIMIT 400)
+file(READ ${WORK}/demo.dot dot)
+if(NOT svg MATCHES "<svg" OR NOT dot MATCHES "^digraph game" OR NOT dot MATCHES "the end page")
+  message(FATAL_ERROR "the chart is not an SVG and its dot text")
+endif()
+execute_process(COMMAND ${LATCHKEY} map ${DEMO} ${WORK}/demo.txt RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "\\.svg, \\.png or \\.dot")
+  message(FATAL_ERROR "map to .txt: exit ${rc}\n${err}")
+endif()
