@@ -115,6 +115,7 @@ std::string describe(const Fact& f) {
     case FactKind::Done: return f.node ? f.node->path() + " done" : "a target done";
     case FactKind::End: return "the end sequence";
     case FactKind::Shown: return f.node ? f.node->path() + " shown" : "a node shown";
+    case FactKind::RootZoomTouch: return "its zoom view is solved with the root's Zoom_Touch naming a hotspot";
     }
     return "?";
 }

@@ -77,8 +77,10 @@ void report_rooms(const GameGraph& g, const Node& root, Findings& out) {
     }
 }
 
-// An item used up by one step while a step the end still needs wants it:
-// a player who takes the first step first is stuck for good.
+// An item used up by one step while a step the end still needs wants it: a
+// player who takes the first step holding the item, before the second, is
+// stuck for good. Every step happens once, so one that must come before the
+// item is collected can never use it up.
 void report_dead_ends(const GameGraph& g, Findings& out) {
     std::map<int, std::vector<int>> users, needers, sources;
     for (size_t i = 0; i < g.steps.size(); ++i) {
@@ -92,7 +94,8 @@ void report_dead_ends(const GameGraph& g, Findings& out) {
     }
     for (auto& [k, using_up] : users) {
         if (sources[k].size() != 1 || !needers.count(k)) continue;
-        const Step& source = g.steps[static_cast<size_t>(sources[k].front())];
+        const int source_index = sources[k].front();
+        const Step& source = g.steps[static_cast<size_t>(source_index)];
         for (int b : needers[k]) {
             // Only a use the end depends on strands the player.
             if (reach(g, b).count(Fact::end())) continue;
@@ -100,6 +103,9 @@ void report_dead_ends(const GameGraph& g, Findings& out) {
             reach(g, b, &without_b);
             for (int a : using_up) {
                 if (a == b || !without_b[static_cast<size_t>(a)]) continue;
+                std::vector<bool> without_a;
+                reach(g, a, &without_a);
+                if (!without_a[static_cast<size_t>(source_index)]) continue;
                 const Step& sa = g.steps[static_cast<size_t>(a)];
                 out.push_back({sa.node,
                                "uses up item " + std::to_string(k) + ", which " + where(g.steps[static_cast<size_t>(b)]) +

@@ -25,6 +25,7 @@ enum class FactKind {
     Done,  // the target at `node` completed
     End,   // the end sequence runs
     Shown, // the node at `node`, hidden until something reveals it, shows
+    RootZoomTouch, // the root's Zoom_Touch names a hotspot: no step gives it, the scene does or not
 };
 
 struct Fact {

@@ -168,7 +168,7 @@ void Zoom_Touch::register_class(BehaviourRegistry& reg) {
             // The solved look: the solve shows "object" through the root's
             // Zoom_Touch; the hotspot's own lists take effect at the next start.
             const Global* g = self->root()->get<Global>();
-            if (g && g->Zoom_Touch) out.reveal(self->find_child("object"), plan::Fact::code(n));
+            out.reveal(self->find_child("object"), g && g->Zoom_Touch ? plan::Fact::code(n) : plan::Fact{plan::FactKind::RootZoomTouch});
             for (const Node* shown : z.show_arr) out.reveal(shown, plan::Fact::code(n));
         })
         .check([](const Zoom_Touch& z, Findings& out) {
