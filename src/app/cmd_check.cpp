@@ -23,24 +23,31 @@ int cmd_check(const std::vector<std::string>& args) {
     const bool strict = parsed.has("--strict");
     const BehaviourRegistry& reg = game_registry();
     auto result = load_scene(parsed.positional[0], reg, {}, NodeLocations::keep);
-    if (!result.ok()) {
-        for (auto& e : result.errors) std::printf("%s\n", e.format().c_str());
+    for (auto& e : result.errors) {
+        e.message = "error: " + e.message;
+        std::printf("%s\n", e.format().c_str());
+    }
+    // A scene that did not load whole is checked as far as it was built.
+    if (!result.scene && !result.partial) {
         std::printf("%zu error%s\n", result.errors.size(), plural(result.errors.size()));
         return 1;
     }
-    LoadedScene& scene = *result.scene;
+    LoadedScene& scene = result.scene ? *result.scene : *result.partial;
     Findings findings = check_scene(reg, *scene.root);
-    // Whether the game can be won, from the steps its behaviours declare.
-    for (Finding& f : plan::winnability(plan::build_game_graph(reg, *scene.root), *scene.root)) findings.push_back(std::move(f));
+    // Whether the game can be won, from the steps its behaviours declare; a
+    // scene without the game's root is a test scene of the engine, no game.
+    if (scene.root->behaviour("Global"))
+        for (Finding& f : plan::winnability(plan::build_game_graph(reg, *scene.root), *scene.root))
+            findings.push_back(std::move(f));
 
-    size_t errors = 0, warnings = 0;
+    size_t errors = result.errors.size(), warnings = 0;
     for (auto& f : findings) {
         (f.severity == Severity::Error ? errors : warnings)++;
         print_finding(scene, f, severity_prefix(f));
     }
     // Puzzle figures are information, not faults.
     for (auto& f : puzzle_notes(*scene.root)) print_finding(scene, f, "note: ");
-    if (findings.empty()) {
+    if (findings.empty() && !errors) {
         std::printf("%s: no faults found\n", scene.file.c_str());
         return 0;
     }

@@ -65,7 +65,7 @@ void AudioManager::register_class(BehaviourRegistry& reg) {
                                Severity::Warning});
         });
     reg.add_scene_check([](const Node& root, Findings& out) {
-        if (!tree_has_behaviour(root, AudioManager::kClassName))
+        if (root.behaviour("Global") && !tree_has_behaviour(root, AudioManager::kClassName))
             out.push_back({&root, "the scene has no sound table (an AudioManager with its sounds), so the game is silent",
                            Severity::Warning});
     });

@@ -52,10 +52,11 @@ public:
           files_(files), keep_locations_(locations == NodeLocations::keep) {}
 
     std::vector<SceneError> errors;
+    std::string setting_prefix_; // "HitScript: hit_arr: " while a behaviour setting reads
     std::unordered_map<const Node*, std::pair<int, int>> locations;
 
     // --- ReadContext
-    void error(const std::string& message) override { error_at(pointer(), message); }
+    void error(const std::string& message) override { error_at(pointer(), setting_prefix_ + message); }
     void enter(const std::string& key) override { keys_.push_back(key); }
     void leave() override { keys_.pop_back(); }
     void resolve_node(const std::string& path, const std::string& what, std::function<bool(Node*)> accept) override {
@@ -716,11 +717,15 @@ private:
                             error_at(pointer(), "unknown setting \"" + it.key() + "\" of " + type, true);
                             return;
                         }
-                        if (!s->read(*behaviour, it.value(), *this)) return;
+                        // A fault in the value names the class and the setting it is for.
+                        setting_prefix_ = type + ": " + it.key() + ": ";
+                        bool read = s->read(*behaviour, it.value(), *this);
                         const Range* range = cls->range_of(*s);
-                        if (!range) return;
-                        json v = s->write(*behaviour);
-                        if (v.is_number() && !range->holds(v.get<double>())) error(range->message());
+                        if (read && range) {
+                            json v = s->write(*behaviour);
+                            if (v.is_number() && !range->holds(v.get<double>())) error(range->message());
+                        }
+                        setting_prefix_.clear();
                     });
                 }
                 node.add_component(std::move(behaviour));
@@ -799,8 +804,10 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
     std::stable_sort(result.errors.begin(), result.errors.end(), [](const SceneError& a, const SceneError& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    if (result.errors.empty() && root)
-        result.scene = LoadedScene{std::move(root), std::move(game), file_label, std::move(loader.locations)};
+    if (root) {
+        LoadedScene built{std::move(root), std::move(game), file_label, std::move(loader.locations)};
+        (result.errors.empty() ? result.scene : result.partial) = std::move(built);
+    }
     return result;
 }
 

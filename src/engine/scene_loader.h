@@ -41,6 +41,10 @@ struct LoadedScene {
 struct SceneLoadResult {
     std::optional<LoadedScene> scene;
     std::vector<SceneError> errors;
+    // With errors: the tree as far as it could be built (a setting that did
+    // not read keeps its initial value, a path that did not resolve stays
+    // empty), so `check` reports the later phases' faults in the same run.
+    std::optional<LoadedScene> partial;
     bool ok() const { return scene.has_value() && errors.empty(); }
 };
 

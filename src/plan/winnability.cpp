@@ -44,7 +44,8 @@ void report_missing(const GameGraph& g, Findings& out) {
     std::set<std::pair<const Node*, Fact>> said;
     for (const Step& s : g.steps)
         for (const Fact& f : s.optional ? std::vector<Fact>{} : s.needs) {
-            if (f.kind == FactKind::Room || !never_given(g, f)) continue; // rooms have a finding of their own
+            // Rooms and the end have findings of their own.
+            if (f.kind == FactKind::Room || f.kind == FactKind::End || !never_given(g, f)) continue;
             if (said.insert({s.node, f}).second) out.push_back({s.node, missing(g, f)});
         }
 }

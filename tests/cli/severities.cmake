@@ -47,3 +47,13 @@ string(REGEX REPLACE "\\{\"type\": \"AudioManager\", \"sounds\": \\[[^]]*\\]\\}"
 file(WRITE ${WORK}/silent/scene.json "${scene}")
 run(0 "scene.json:[0-9]+:[0-9]+: \\.: warning: the scene has no sound table \\(an AudioManager with its sounds\\), so the game is silent\n0 errors, 1 warning\n$"
     check ${WORK}/silent)
+
+# A setting of the wrong type and a fault of a later phase, in one run; the
+# first names its class and key.
+execute_process(COMMAND ${LATCHKEY} new ${WORK}/phases OUTPUT_QUIET)
+file(READ ${WORK}/phases/scene.json scene)
+string(REPLACE "\"hit_arr\": [5]" "\"hit_arr\": \"x\"" scene "${scene}")
+string(REPLACE "\"name\": \"obj5\"" "\"name\": \"objx\"" scene "${scene}")
+file(WRITE ${WORK}/phases/scene.json "${scene}")
+run(1 "board5: error: HitScript: hit_arr: expected an array, found a string\n.*objx: error: collectible \"objx\" must be named"
+    check ${WORK}/phases)

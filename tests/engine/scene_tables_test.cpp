@@ -78,11 +78,11 @@ TEST(SceneTables, SettingRangesAreHeldByTheLoaderAndShownByTheSchema) {
     } cases[] = {
         {R"("level": 1, "share": 0.001, "plain": -5)", ""},
         {R"("level": 9)", ""},
-        {R"("level": 0)", "must lie in 1 to 9"},
-        {R"("level": 10)", "must lie in 1 to 9"},
-        {R"("share": 0)", "must be greater than 0"},
-        {R"("share": -0.5)", "must be greater than 0"},
-        {R"("level": "x")", "expected a whole number, found a string"},
+        {R"("level": 0)", "Gauge: level: must lie in 1 to 9"},
+        {R"("level": 10)", "Gauge: level: must lie in 1 to 9"},
+        {R"("share": 0)", "Gauge: share: must be greater than 0"},
+        {R"("share": -0.5)", "Gauge: share: must be greater than 0"},
+        {R"("level": "x")", "Gauge: level: expected a whole number, found a string"},
     };
     for (auto& c : cases) EXPECT_EQ(load(c.settings), c.error) << c.settings;
 
