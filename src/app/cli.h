@@ -30,5 +30,6 @@ int cmd_check(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);
 int cmd_play(const std::vector<std::string>& args);
+int cmd_export_desktop(const std::vector<std::string>& args);
 
 } // namespace lk::cli
