@@ -94,6 +94,33 @@ TEST(DesktopExportLibraries, SystemSetByName) {
     for (const auto& c : cases) EXPECT_EQ(tools::is_system_library(c.soname), c.system) << c.soname;
 }
 
+// docs/publishing.md lists the system set as a table: the same groups with
+// the same names, in the same order.
+TEST(DesktopExportLibraries, DocsTableIsTheCodesTable) {
+    std::ifstream in(std::string(LK_SOURCE_DIR) + "/docs/publishing.md");
+    ASSERT_TRUE(in) << "docs/publishing.md";
+    std::vector<std::pair<std::string, std::vector<std::string>>> docs;
+    bool in_table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| group | libraries |", 0) == 0) { in_table = true; continue; }
+        if (!in_table || line.rfind("|---", 0) == 0) continue;
+        if (line.empty() || line[0] != '|') break;
+        auto second = line.find('|', 1), third = line.find('|', second + 1);
+        std::string group = line.substr(2, second - 3);
+        std::vector<std::string> names;
+        for (auto at = line.find('`', second); at != std::string::npos && at < third; at = line.find('`', at + 1)) {
+            auto end = line.find('`', at + 1);
+            names.push_back(line.substr(at + 1, end - at - 1));
+            at = end;
+        }
+        docs.emplace_back(group, names);
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> code;
+    for (const auto& g : tools::system_library_groups())
+        code.emplace_back(std::string(g.group), std::vector<std::string>(g.names.begin(), g.names.end()));
+    EXPECT_EQ(docs, code);
+}
+
 // A desktop entry's Exec value as a launcher reads it: string escapes first,
 // then the arguments' double quotes and backslashes, and %% for %.
 std::string string_value(const std::string& value) {
