@@ -6,12 +6,12 @@
 #include "engine/file_read.h"
 #include "engine/scene_path.h"
 #include "tools/desktop_entry.h"
+#include "tools/elf_rpath.h"
 #include "tools/game_identity.h"
 #include "tools/linked_libraries.h"
 #include "tools/new_folder.h"
 #include "tools/run_program.h"
 #include "tools/scene_files.h"
-#include "tools/system_libraries.h"
 
 namespace lk::tools {
 
@@ -60,8 +60,6 @@ std::string extension_of(const std::string& path) {
     return ext.empty() ? ".png" : ext;
 }
 
-constexpr std::string_view kProgramRpath = "$ORIGIN/lib";
-
 } // namespace
 
 bool export_desktop(const DesktopExportOptions& options, const BehaviourRegistry& registry,
@@ -77,25 +75,9 @@ bool export_desktop(const DesktopExportOptions& options, const BehaviourRegistry
         error = "the scene has faults";
         return false;
     }
-    // Without its rpath the program would not find lib/ on the player's machine.
-    std::string program;
-    if (read_file(options.program, program, std::size_t{1} << 30) != FileRead::Ok) {
-        error = "cannot read the program " + options.program;
-        return false;
-    }
-    if (program.find(kProgramRpath) == std::string::npos) {
-        error = "the program " + options.program + " was built without the rpath " + std::string(kProgramRpath);
-        return false;
-    }
-    program.clear();
-    std::vector<LinkedLibrary> libs;
-    if (!linked_libraries(options.program, libs, error)) return false;
-    std::vector<const LinkedLibrary*> bundle;
-    for (const auto& lib : libs) {
-        if (is_system_library(lib.name)) continue;
-        if (!lib.found || lib.path.empty()) { error = "the program needs " + lib.name + ", which is not found"; return false; }
-        bundle.push_back(&lib);
-    }
+    if (!finds_libraries_beside_itself(options.program, error)) return false;
+    std::vector<LinkedLibrary> bundle;
+    if (!libraries_to_bundle(options.program, bundle, error)) return false;
     std::string text;
     const fs::path scene_json = fs::path(scene.folder) / "scene.json";
     if (read_file(scene_json.string(), text, std::size_t{64} << 20) != FileRead::Ok) {
@@ -108,9 +90,9 @@ bool export_desktop(const DesktopExportOptions& options, const BehaviourRegistry
     fs::create_directories(out / "lib", ec);
     if (ec) { error = "cannot make " + (out / "lib").string() + ": " + ec.message(); return false; }
     if (!copy_program(options.program, out / "latchkey", error)) return false;
-    for (const auto* lib : bundle) {
-        if (!copy_into(lib->path, out / "lib" / lib->name, error)) return false;
-        result.bundled.push_back(lib->name);
+    for (const auto& lib : bundle) {
+        if (!copy_into(lib.path, out / "lib" / lib.name, error)) return false;
+        result.bundled.push_back(lib.name);
     }
     if (!copy_into(scene_json, out / "scene" / "scene.json", error)) return false;
     for (const auto& rel : scene.files)

@@ -1,6 +1,7 @@
 #include "tools/linked_libraries.h"
 
 #include "tools/run_program.h"
+#include "tools/system_libraries.h"
 
 namespace lk::tools {
 
@@ -53,6 +54,21 @@ bool linked_libraries(const std::string& program, std::vector<LinkedLibrary>& ou
     std::string text;
     if (!run_program({"ldd", program}, text, error)) return false;
     out = parse_ldd(text);
+    return true;
+}
+
+bool libraries_to_bundle(const std::string& program, std::vector<LinkedLibrary>& out, std::string& error) {
+    std::vector<LinkedLibrary> libs;
+    if (!linked_libraries(program, libs, error)) return false;
+    out.clear();
+    for (auto& lib : libs) {
+        if (is_system_library(lib.name)) continue;
+        if (!lib.found || lib.path.empty()) {
+            error = "the program needs " + lib.name + ", which is not found";
+            return false;
+        }
+        out.push_back(std::move(lib));
+    }
     return true;
 }
 

@@ -19,4 +19,9 @@ std::vector<LinkedLibrary> parse_ldd(std::string_view text);
 // Runs `ldd` on the program. False with `error` when it cannot run or fails.
 bool linked_libraries(const std::string& program, std::vector<LinkedLibrary>& out, std::string& error);
 
+// What an export copies into lib/: the libraries `ldd` lists for the
+// program outside the system set (system_libraries.h). False with `error`
+// when one of them is not found.
+bool libraries_to_bundle(const std::string& program, std::vector<LinkedLibrary>& out, std::string& error);
+
 } // namespace lk::tools

@@ -8,6 +8,8 @@
 
 #include "assembly/game_registry.h"
 #include "tools/desktop_entry.h"
+#include "tools/desktop_export.h"
+#include "tools/elf_rpath.h"
 #include "tools/game_identity.h"
 #include "tools/linked_libraries.h"
 #include "tools/png_writer.h"
@@ -119,6 +121,41 @@ TEST(DesktopExportLibraries, DocsTableIsTheCodesTable) {
     for (const auto& g : tools::system_library_groups())
         code.emplace_back(std::string(g.group), std::vector<std::string>(g.names.begin(), g.names.end()));
     EXPECT_EQ(docs, code);
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary | std::ios::ate);
+    std::string s(static_cast<std::size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
+}
+
+// The program an export bundles finds lib/ through its rpath; this test
+// program was linked without one.
+TEST(DesktopExportElf, ReadsTheProgramsRpath) {
+    auto program = tools::elf_search_paths(read_text(LK_LATCHKEY));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->rpath, std::optional<std::string>("$ORIGIN/lib"));
+    EXPECT_FALSE(program->runpath);
+    auto self = tools::elf_search_paths(read_text(fs::read_symlink("/proc/self/exe")));
+    ASSERT_TRUE(self);
+    EXPECT_FALSE(self->rpath);
+    EXPECT_FALSE(self->runpath);
+    for (const char* not_elf : {"", "\x7f" "ELF", "#!/bin/sh\n"}) EXPECT_FALSE(tools::elf_search_paths(not_elf)) << not_elf;
+}
+
+TEST(DesktopExportElf, RefusesAProgramWithoutTheRpath) {
+    TempDir dir;
+    tools::DesktopExportOptions options;
+    options.scene = std::string(LK_SOURCE_DIR) + "/tests/data/core";
+    options.out = (dir / "out").string();
+    options.program = fs::read_symlink("/proc/self/exe").string();
+    tools::DesktopExportResult result;
+    std::string error;
+    EXPECT_FALSE(tools::export_desktop(options, game_registry(), result, error));
+    EXPECT_NE(error.find("built without the rpath $ORIGIN/lib"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 // A desktop entry's Exec value as a launcher reads it: string escapes first,
