@@ -22,7 +22,8 @@ constexpr std::array<std::string_view, 12> kGraphics{
     "libGL", "libGLX", "libGLdispatch", "libEGL", "libOpenGL", "libGLESv2", "libGLESv1_CM", "libGLES_CM",
     "libgbm", "libdrm", "libvulkan", "libexpat"};
 constexpr std::array<std::string_view, 3> kSound{"libasound", "libpulse", "libpulse-simple"};
-// libpulse's own part and what it needs: the session bus and the journal.
+// libpulse's own part and what it needs (the session bus, the journal), and
+// udev, which SDL opens to find input devices.
 constexpr std::array<std::string_view, 11> kSession{
     "libpulsecommon-*", "libasyncns", "libdbus-1", "libsystemd", "libudev", "libcap", "libgcrypt", "libgpg-error",
     "liblz4", "liblzma", "libzstd"};
@@ -35,7 +36,7 @@ constexpr std::array<SystemLibraryGroup, 8> kGroups{{
     {"Wayland", "the display's client libraries", kWayland},
     {"OpenGL, Vulkan, DRM", "the graphics driver's libraries, which must be the machine's own", kGraphics},
     {"ALSA, PulseAudio", "the sound server's client libraries", kSound},
-    {"PulseAudio's own", "what the sound client brings: its core, D-Bus, systemd's journal and their compression", kSession},
+    {"session services", "what the sound client and SDL's device discovery bring: PulseAudio's core, D-Bus, systemd's journal and udev, and their compression", kSession},
 }};
 
 bool matches(std::string_view pattern, std::string_view stem) {
