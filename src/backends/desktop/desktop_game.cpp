@@ -12,11 +12,11 @@
 
 #include "backends/desktop/android_overlay.h"
 #include "backends/desktop/desktop_app.h"
-#include "backends/desktop/fullscreen_key.h"
 #include "backends/desktop/desktop_audio.h"
 #include "backends/desktop/desktop_host_page.h"
 #include "backends/desktop/desktop_http.h"
 #include "backends/desktop/desktop_url_opener.h"
+#include "backends/desktop/fullscreen_key.h"
 #include "backends/desktop/progress_bar.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
