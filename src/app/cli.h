@@ -31,5 +31,6 @@ int cmd_map(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);
 int cmd_play(const std::vector<std::string>& args);
+int cmd_export_desktop(const std::vector<std::string>& args);
 
 } // namespace lk::cli

@@ -53,6 +53,10 @@ const std::vector<CommandSpec>& command_specs() {
         {"save", "show FILE | save write FILE", "prints a save file as JSON, or writes one from JSON",
          "write reads the JSON that show prints from standard input.", {}},
         {"schema", "", "prints the JSON Schema of the scene format", "", {}},
+        {"export", "desktop SCENE OUT", "writes a folder that plays the game on a Linux desktop",
+         "OUT must be new or empty. It gets the program, the libraries a desktop lacks,\n"
+         "the scene, a launcher (OUT/play) and a desktop entry; docs/publishing.md.",
+         {{"--tar", nullptr, "also packs the folder into OUT.tar.gz"}}},
     };
     return specs;
 }

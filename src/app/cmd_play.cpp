@@ -15,12 +15,15 @@ namespace lk::cli {
 
 namespace {
 
-// The embedded demo when it is there, else the engine's core test scene;
-// looked up from the working folder, then from the source tree.
+// The scene beside the program (a desktop export's scene/ folder), else the
+// embedded demo when it is there, else the engine's core test scene; looked
+// up from the working folder, then from the source tree.
 std::string default_scene() {
     namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "scene";
+    if (!ec && fs::exists(beside / "scene.json", ec)) return beside.string();
     for (const char* rel : {"scenes/demo", "tests/data/core"}) {
-        std::error_code ec;
         if (fs::exists(fs::path(rel) / "scene.json", ec)) return rel;
         fs::path in_tree = fs::path(LK_SOURCE_DIR) / rel;
         if (fs::exists(in_tree / "scene.json", ec)) return in_tree.string();

@@ -136,6 +136,7 @@ public:
             at(it.key(), [&] {
                 const json& v = it.value();
                 if (it.key() == tbl::row(tbl::kGame, "app_id").key) Codec<std::string>::read(v, g.app_id, *this);
+                else if (it.key() == tbl::row(tbl::kGame, "title").key) Codec<std::string>::read(v, g.title, *this);
                 else if (it.key() == tbl::row(tbl::kGame, "design_size").key) Codec<Vec2>::read(v, g.design_size, *this);
                 else if (it.key() == tbl::row(tbl::kGame, "hosts").key) {
                     if (!v.is_object()) { error("expected an object of strings"); return; }

@@ -220,6 +220,7 @@ inline constexpr Table kNode{"a node", "in a node", kNodeRows};
 
 inline constexpr std::array kGameRows{
     Row{"app_id", Kind::string, "\"com.example.latchkey\"", "the game's application id"},
+    Row{"title", Kind::string, "\"\"", "the game's name: the window's title and a desktop export's name (\"\": the app id)"},
     Row{"design_size", Kind::vec2, "[800, 480]", "the screen size the scene is laid out for, pixels"},
     Row{"hosts", Kind::strings_by_name, "{}", "hosts, identifiers and addresses the game uses, by name"},
 };

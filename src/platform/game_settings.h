@@ -10,6 +10,7 @@ namespace lk {
 
 struct GameSettings {
     std::string app_id = "com.example.latchkey";
+    std::string title; // the window's title; "" for one made of the app id
     Vec2 design_size{800, 480};
     std::map<std::string, std::string> hosts;
     std::string folder; // the scene folder, for files named at run time

@@ -24,6 +24,23 @@ SceneLoadResult load(const std::string& text, const std::string& folder = "") {
     return load_scene_text(text, folder, "scene.json", game_registry());
 }
 
+// The game section: its title names the window; a wrong type is a fault.
+TEST(SceneLoader, ReadsTheGameSection) {
+    auto r = load(R"({"format": "latchkey-scene-1",
+        "game": {"app_id": "com.example.t", "title": "The Attic", "design_size": [640, 480]},
+        "root": {"name": "Root"}})");
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0].format());
+    EXPECT_EQ(r.scene->game.app_id, "com.example.t");
+    EXPECT_EQ(r.scene->game.title, "The Attic");
+    EXPECT_EQ(r.scene->game.design_size.x, 640);
+    auto untitled = load(scene(R"({"name": "Root"})"));
+    ASSERT_TRUE(untitled.ok());
+    EXPECT_EQ(untitled.scene->game.title, "");
+    auto wrong = load(R"({"format": "latchkey-scene-1", "game": {"title": 7}, "root": {"name": "Root"}})");
+    ASSERT_EQ(wrong.errors.size(), 1u);
+    EXPECT_EQ(wrong.errors[0].format(), "scene.json:1:50: expected a string, found a number");
+}
+
 TEST(SceneLoader, BuildsNodesComponentsAndSettings) {
     auto r = load(scene(R"({"name": "Root", "scale": [0.01, 0.01, 1], "children": [
         {"name": "A", "position": [10, 20], "rotation": 30, "tag": "Finish", "active": false,

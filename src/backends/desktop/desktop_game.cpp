@@ -16,6 +16,7 @@
 #include "backends/desktop/desktop_host_page.h"
 #include "backends/desktop/desktop_http.h"
 #include "backends/desktop/desktop_url_opener.h"
+#include "backends/desktop/fullscreen_key.h"
 #include "backends/desktop/progress_bar.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
@@ -211,7 +212,7 @@ bool Player::start(bool first) {
     }
     if (first) mark("scene loaded");
     game_ = result.scene->game;
-    if (first && !open_window("latchkey - " + game_.app_id)) return false;
+    if (first && !open_window(game_.title.empty() ? "latchkey - " + game_.app_id : game_.title)) return false;
     overlay_.reset();
     overlay_pointer_ = false;
     session_.reset();
@@ -288,6 +289,10 @@ void Player::handle(const SDL_Event& e, bool& running) {
     case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
             in.key_down(Key::Escape);
+        if (!e.key.repeat && is_fullscreen_key(e.key.keysym.sym, e.key.keysym.mod)) {
+            if (!toggle_fullscreen(window_)) std::fprintf(stderr, "latchkey: cannot switch fullscreen: %s\n", SDL_GetError());
+            redraw_ = true;
+        }
         if (!e.key.repeat && e.key.keysym.sym == SDLK_F1 && overlay_) {
             overlay_->set_fill(!overlay_->fill());
             std::fprintf(stderr, "latchkey: simulated ads %s\n", overlay_->fill() ? "fill" : "have no fill");

@@ -1,5 +1,7 @@
 #include "backends/desktop/desktop_http.h"
 
+#include <cstdio>
+
 #include <curl/curl.h>
 
 #include <SDL_image.h>
@@ -119,7 +121,14 @@ void DesktopHttp::run() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResponse r = fetch(job.url);
+        bool offline = false;
+        HttpResponse r = fetch(job.url, offline);
+        // One line for the player, as for a missing sound device; the game
+        // goes on without what it asked for.
+        if (offline && !told_offline_) {
+            told_offline_ = true;
+            std::fprintf(stderr, "latchkey: no network, so the game plays offline (%s)\n", r.error.c_str());
+        }
         TextureRef tex;
         if (job.image && r.error.empty()) {
             std::string error;
@@ -135,7 +144,7 @@ void DesktopHttp::run() {
     }
 }
 
-HttpResponse DesktopHttp::fetch(const std::string& url) {
+HttpResponse DesktopHttp::fetch(const std::string& url, bool& offline) {
     HttpResponse r;
     if (!is_web_address(url)) {
         r.network_error = true;
@@ -172,6 +181,7 @@ HttpResponse DesktopHttp::fetch(const std::string& url) {
     r.status = static_cast<int>(status);
     if (rc != CURLE_OK) {
         r.network_error = status == 0;
+        offline = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT;
         r.error = t.too_large ? "answer too large" : curl_easy_strerror(rc);
         return r;
     }

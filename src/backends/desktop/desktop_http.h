@@ -38,7 +38,8 @@ private:
         std::function<void(TextureRef, const HttpResponse&)> done_image;
     };
     void run();
-    HttpResponse fetch(const std::string& url);
+    // `offline`: the host could not be reached at all (no network).
+    HttpResponse fetch(const std::string& url, bool& offline);
     void enqueue(Job job);
 
     CompletionQueue& completions_;
@@ -46,6 +47,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::atomic<bool> stopping_{false};
+    bool told_offline_ = false; // the worker's: said once that there is no network
     std::thread worker_;
 };
 
