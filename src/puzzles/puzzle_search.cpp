@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace lk::puzzle_search {
@@ -38,17 +37,83 @@ void apply(Arrangement& a, const Move& m) {
     std::swap(a[static_cast<std::size_t>(m.first - 1)], a[static_cast<std::size_t>(m.second - 1)]);
 }
 
-Result fewest_moves(const Arrangement& start, const MovesFn& moves, const PassesFn& passes, std::size_t max_states) {
+namespace {
+
+// An arrangement of at most 16 slots numbered below 16, four bits each: the
+// layouts scenes use. Moves only exchange slots, so every arrangement the
+// search meets packs when the start does.
+bool packs(const Arrangement& a) {
+    return a.size() <= 16 && std::all_of(a.begin(), a.end(), [](int v) { return v >= 0 && v < 16; });
+}
+std::uint64_t pack_slots(const Arrangement& a) {
+    std::uint64_t k = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) k |= static_cast<std::uint64_t>(a[i]) << (4 * i);
+    return k;
+}
+void unpack_slots(std::uint64_t k, Arrangement& a) {
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<int>((k >> (4 * i)) & 0xf);
+}
+std::string key_text(const Arrangement& a) { return key_of(a); }
+
+// The seen table of packed arrangements: open addressing, keys stored plus
+// one, so 0 marks a free place; it doubles before it is half full.
+class PackedSet {
+public:
+    PackedSet() : slots_(1024, 0) {}
+    // True when `k` was not there (and is now).
+    bool insert(std::uint64_t k) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        return place(slots_, k + 1);
+    }
+
+private:
+    static std::size_t spot(std::uint64_t v, std::size_t mask) { return (v * 0x9E3779B97F4A7C15ull >> 17) & mask; }
+    bool place(std::vector<std::uint64_t>& t, std::uint64_t v) {
+        const std::size_t mask = t.size() - 1;
+        for (std::size_t i = spot(v, mask);; i = (i + 1) & mask) {
+            if (t[i] == v) return false;
+            if (t[i] == 0) {
+                t[i] = v;
+                ++size_;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
+        size_ = 0;
+        for (std::uint64_t v : slots_)
+            if (v) place(bigger, v);
+        slots_.swap(bigger);
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t size_ = 0;
+};
+
+class TextSet {
+public:
+    bool insert(const std::string& k) { return seen_.insert(k).second; }
+
+private:
+    std::unordered_set<std::string> seen_;
+};
+
+// Breadth first from `start`: the arrangements are visited in the order they
+// are first seen. Key is what the table holds for an arrangement, `encode`
+// makes it and `decode` fills an arrangement back.
+template <class Key, class Set, class Encode, class Decode>
+Result breadth_first(const Arrangement& start, const MovesFn& moves, const PassesFn& passes, std::size_t max_states,
+                     Encode encode, Decode decode) {
     Result r;
     struct Visit {
-        Arrangement a;
+        Key key;
         std::size_t parent;
         Move move;
         int depth;
     };
-    std::vector<Visit> seen{{start, 0, {}, 0}};
-    std::unordered_map<std::string, std::size_t> index{{key_of(start), 0}};
-    std::deque<std::size_t> queue{0};
+    std::vector<Visit> seen{{encode(start), 0, {}, 0}};
+    Set index;
+    index.insert(seen[0].key);
     std::vector<Move> next;
     auto finish = [&](std::size_t at) {
         r.found = r.exhausted = true;
@@ -59,33 +124,39 @@ Result fewest_moves(const Arrangement& start, const MovesFn& moves, const Passes
         return r;
     };
     if (passes(start)) return finish(0);
-    while (!queue.empty()) {
-        std::size_t at = queue.front();
-        queue.pop_front();
+    Arrangement b = start;
+    for (std::size_t at = 0; at < seen.size(); ++at) {
+        decode(seen[at].key, b);
         next.clear();
-        moves(seen[at].a, next);
-        Arrangement b = seen[at].a;
+        moves(b, next);
         const int depth = seen[at].depth + 1;
         for (const Move& m : next) {
             apply(b, m);
-            std::string key = key_of(b);
-            apply(b, m); // back for the next move
-            auto [it, fresh] = index.emplace(std::move(key), seen.size());
-            if (!fresh) continue;
-            if (seen.size() >= max_states) {
-                r.visited = seen.size();
-                return r;
+            Key key = encode(b);
+            if (index.insert(key)) {
+                if (seen.size() >= max_states) {
+                    r.visited = seen.size();
+                    return r;
+                }
+                seen.push_back({std::move(key), at, m, depth});
+                if (passes(b)) return finish(seen.size() - 1);
             }
-            Arrangement c = b;
-            apply(c, m);
-            seen.push_back({std::move(c), at, m, depth});
-            if (passes(seen.back().a)) return finish(seen.size() - 1);
-            queue.push_back(seen.size() - 1);
+            apply(b, m); // back for the next move
         }
     }
     r.exhausted = true;
     r.visited = seen.size();
     return r;
+}
+
+} // namespace
+
+Result fewest_moves(const Arrangement& start, const MovesFn& moves, const PassesFn& passes, std::size_t max_states) {
+    if (packs(start))
+        return breadth_first<std::uint64_t, PackedSet>(start, moves, passes, max_states, pack_slots, unpack_slots);
+    return breadth_first<std::string, TextSet>(start, moves, passes, max_states, key_text, [](const std::string& k, Arrangement& a) {
+        for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<unsigned char>(k[i]);
+    });
 }
 
 void swap_moves(const AdjacencyTable& table, const Arrangement& a, std::vector<Move>& out) {

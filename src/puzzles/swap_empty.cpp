@@ -53,10 +53,25 @@ int swap_empty::count(const puzzle_search::Arrangement& vals) {
 
 namespace {
 
+// One shortest way from home to a solve: the layout is the class's own, so
+// the search's answer never changes (a test holds it to the search).
+constexpr puzzle_search::Move kHomeSolution[] = {
+    {6, 16}, {6, 17}, {6, 18}, {10, 16}, {9, 16}, {10, 17}, {10, 15}, {9, 17}, {9, 15}, {10, 14},
+    {9, 14}, {6, 13}, {12, 13}, {12, 18}, {12, 14}, {12, 15}, {11, 13}, {11, 18}, {11, 14}, {11, 15},
+    {12, 17}, {11, 17}, {12, 16}, {11, 16}, {4, 13}, {1, 15}, {1, 14}, {1, 18}, {2, 15}, {3, 15},
+    {2, 14}, {2, 18}, {3, 14}, {3, 18}, {3, 17}, {2, 17}, {2, 18}, {3, 16}, {9, 16}, {10, 16},
+    {1, 17}, {1, 18}, {4, 17}, {4, 18}, {8, 16}, {7, 16}, {5, 16}, {2, 14}, {1, 14}, {4, 14},
+    {6, 14}, {6, 18}, {8, 14}, {8, 18}, {6, 17}, {8, 17}, {6, 13}, {8, 13}, {7, 14}, {7, 18},
+    {7, 17}, {7, 13}, {5, 14}, {5, 18}, {5, 17}, {10, 17}, {9, 17}, {10, 18}, {9, 18}, {10, 14},
+    {9, 14}, {5, 14}, {10, 16}, {9, 16}, {5, 16}, {2, 15}, {1, 15}, {4, 15},
+};
+
+} // namespace
+
 // The search runs on kinds: movable pieces with the same target set are
 // alike to the test, and the empty places are alike to the test and to the
 // move rule, so taking them as alike changes no distance.
-puzzle_search::Result search_solution() {
+puzzle_search::Result swap_empty::search_solution() {
     using namespace puzzle_search;
     using SE = swap_empty;
     std::vector<int> kind(SE::kPieces + 1, 0);
@@ -131,10 +146,14 @@ puzzle_search::Result search_solution() {
     return r;
 }
 
-} // namespace
-
 const puzzle_search::Result& swap_empty::solution() {
-    static const puzzle_search::Result r = search_solution();
+    static const puzzle_search::Result r = [] {
+        puzzle_search::Result stored;
+        stored.found = stored.exhausted = true;
+        stored.path.assign(std::begin(kHomeSolution), std::end(kHomeSolution));
+        stored.moves = static_cast<int>(stored.path.size());
+        return stored;
+    }();
     return r;
 }
 

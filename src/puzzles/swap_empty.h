@@ -41,7 +41,10 @@ public:
     static bool passes(const puzzle_search::Arrangement& vals) { return count(vals) >= kMovable; }
     // Fewest valid moves from home to a passing arrangement, with one way
     // there as (movable piece, empty place) pairs; fixed data, searched once.
+    // The fewest moves from home, stored: the search below found them.
     static const puzzle_search::Result& solution();
+    // The search itself (a test compares it with what is stored; 1.5 s).
+    static puzzle_search::Result search_solution();
     const puzzle_search::Result* home_solution() const override { return &solution(); }
 
     void click_fun() override;

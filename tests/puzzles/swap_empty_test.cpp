@@ -27,12 +27,16 @@ protected:
     }
 };
 
-// The fewest moves from home, found with the class's own table, move rule and
-// test: each step of the path is a move the game offers, and it ends passing.
+// The stored fewest moves from home: the search with the class's own table,
+// move rule and test finds as many; each step of the path is a move the game
+// offers, and it ends passing.
 TEST(SwapEmptyData, FewestMovesFromHome) {
     const puzzle_search::Result& r = SE::solution();
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.moves, 78);
+    const puzzle_search::Result searched = SE::search_solution();
+    ASSERT_TRUE(searched.found);
+    EXPECT_EQ(searched.moves, r.moves);
     ASSERT_EQ(r.path.size(), 78u);
     puzzle_search::Arrangement a = puzzle_search::home(18);
     std::vector<puzzle_search::Move> offered;
@@ -46,7 +50,7 @@ TEST(SwapEmptyData, FewestMovesFromHome) {
         }
     }
     EXPECT_TRUE(SE::passes(a));
-    EXPECT_EQ(&SE::solution(), &r); // searched once
+    EXPECT_EQ(&SE::solution(), &r); // made once
 }
 
 TEST(SwapEmptyData, TableAndTest) {
