@@ -13,14 +13,16 @@ trap 'rm -rf "$tmp"' EXIT
 "$latchkey" export desktop "$demo" "$tmp/game" >/dev/null
 mkdir "$tmp/home" "$tmp/elsewhere"
 # Takes window_test.sh's "COMMAND SCENE ARGS" and hands the launcher
-# "COMMAND ARGS": it puts in its own scene.
+# "COMMAND ARGS": it puts in its own scene. A sanitizer build keeps the
+# options window_test.sh sets (no leak report for the display stack's).
 cat >"$tmp/via-launcher" <<SH
 #!/bin/sh
 command=\$1
 shift 2
 cd "$tmp/elsewhere"
 exec env -i PATH=/usr/bin:/bin HOME="$tmp/home" DISPLAY="\$DISPLAY" XAUTHORITY="\${XAUTHORITY:-}" \
-  SDL_AUDIODRIVER="\${SDL_AUDIODRIVER:-}" DBUS_SESSION_BUS_ADDRESS=disabled: "$tmp/game/play" "\$command" "\$@"
+  SDL_AUDIODRIVER="\${SDL_AUDIODRIVER:-}" DBUS_SESSION_BUS_ADDRESS=disabled: ASAN_OPTIONS="\${ASAN_OPTIONS:-}" \
+  "$tmp/game/play" "\$command" "\$@"
 SH
 chmod +x "$tmp/via-launcher"
 "$here/../backends/desktop/window_test.sh" "$tmp/via-launcher" "$tmp/game/scene" Title/Play_Page/Play 400 250
