@@ -86,7 +86,15 @@ void Global::register_class(BehaviourRegistry& reg) {
                      g.test_fun(arg[0].get<std::string>(), arg[1].get<bool>(), arg[2].get<int>(), arg[3].get<int>());
                  })
         .op("Play_Sound", &Global::Play_Sound)
-        .op("Stop_Sound", &Global::Stop_Sound);
+        .op("Stop_Sound", &Global::Stop_Sound)
+        .check([](const Global& g, Findings& out) {
+            // A surprising default: the debug switch starts on.
+            Node* canvas = g.Canvas ? g.Canvas : g.node();
+            if (g.testing && canvas->find("Title/Test_Btn"))
+                out.push_back({g.node(), "testing is on (its initial value), so the title shows its debug button "
+                                         "\"Title/Test_Btn\"; set \"testing\": false for players",
+                               Severity::Warning});
+        });
 }
 
 } // namespace lk

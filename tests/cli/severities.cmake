@@ -57,3 +57,11 @@ string(REPLACE "\"name\": \"obj5\"" "\"name\": \"objx\"" scene "${scene}")
 file(WRITE ${WORK}/phases/scene.json "${scene}")
 run(1 "board5: error: HitScript: hit_arr: expected an array, found a string\n.*objx: error: collectible \"objx\" must be named"
     check ${WORK}/phases)
+
+# A default that surprises: the debug switch left on shows the debug button.
+execute_process(COMMAND ${LATCHKEY} new ${WORK}/testing OUTPUT_QUIET)
+file(READ ${WORK}/testing/scene.json scene)
+string(REPLACE "\"testing\": false" "\"testing\": true" scene "${scene}")
+string(REPLACE "{\"name\": \"Play_Page\"" "{\"name\": \"Test_Btn\", \"active\": false}, {\"name\": \"Play_Page\"" scene "${scene}")
+file(WRITE ${WORK}/testing/scene.json "${scene}")
+run(0 "\\.: warning: testing is on \\(its initial value\\), so the title shows its debug button" check ${WORK}/testing)
