@@ -62,6 +62,14 @@ document.querySelectorAll('link[data-latchkey-file]').forEach(function(link) {
     // Kept at hand, so that the first draw can show it at once.
     e.bitmap.then(function(b) { e.decoded = b; }, function() {});
   }
+  // The page's icon and loading picture are shown from this one fetch.
+  var uses = (link.getAttribute('data-latchkey-use') || '').split(' ');
+  blob.then(function(b) {
+    var url = URL.createObjectURL(b);
+    if (uses.indexOf('icon') >= 0) document.querySelector('link[rel=icon]').href = url;
+    var loading = document.getElementById('loading');
+    if (uses.indexOf('loading') >= 0 && loading) loading.style.backgroundImage = 'url("' + url + '")';
+  }, function() {});
   // Failures are handled once the back end takes these over.
   blob.catch(function() {});
   Module.earlyFiles.push(e);

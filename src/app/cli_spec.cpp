@@ -43,7 +43,7 @@ const std::vector<CommandSpec>& command_specs() {
         {"save", "show FILE | save write FILE", "prints a save file as JSON, or writes one from JSON",
          "write reads the JSON that show prints from standard input.", {}},
         {"schema", "", "prints the JSON Schema of the scene format", "", {}},
-        {"export", "web|desktop SCENE OUT", "makes an upload of the game: web: OUT.zip or OUT/ for a web portal",
+        {"export", "web|desktop SCENE OUT", "makes an upload of the game; web: OUT.zip or OUT/ for a web portal",
          "web: the web runtime (built once by the web preset) with the scene staged\n"
          "beside it; needs no compiler. Prints the portal report and writes it to\n"
          "OUT.report.json (for OUT.zip or OUT/); exit 1 when the game passes a limit of\n"

@@ -278,36 +278,40 @@ StagedGame stage_web_game(const std::string& scene_arg, const StageOptions& opti
 
     // The page: preload links for the title screen's files, then the game's settings.
     std::set<std::string> at_load{"index.html", "host.js", "latchkey.js", "latchkey.wasm", "latchkey.data"};
+    // The title's files, then the icon and the loading picture: fetched once,
+    // by the page (host.js), which shows the icon and the loading picture
+    // from what it fetched, so the game's own fetch of the same file is spared.
+    const std::string icon = game_string(game, "icon"), loading = game_string(game, "loading");
+    std::vector<std::pair<std::string, std::string>> early; // (path in the scene, its uses in the page)
+    auto add = [&](const std::string& rel, const std::string& use) {
+        if (!entries.contains(rel)) return;
+        auto it = std::find_if(early.begin(), early.end(), [&](auto& e) { return e.first == rel; });
+        if (it == early.end()) early.emplace_back(rel, use);
+        else if (!use.empty()) it->second += (it->second.empty() ? "" : " ") + use;
+    };
+    for (const auto& rel : title_files(scene_json)) add(rel, "");
+    if (!icon.empty()) add(icon, "icon");
+    if (!loading.empty() && loading[0] != '#') add(loading, "loading");
     std::string links;
-    for (const auto& rel : title_files(scene_json)) {
-        if (!entries.contains(rel)) continue;
+    for (const auto& [rel, use] : early) {
         const json& e = entries[rel];
-        bool picture = !e.empty();
+        const std::string uses = use.empty() ? "" : " data-latchkey-use=\"" + use + "\"";
         if (e.size() > 2) {
             std::string alt = e[2].get<std::string>();
             links += "<link rel=\"latchkey-picture\" href=\"" + file_url(g.scene, rel) + "\" data-webp=\"" +
-                     file_url(g.scene, alt) + "\" data-latchkey-file=\"picture\">\n";
+                     file_url(g.scene, alt) + "\" data-latchkey-file=\"picture\"" + uses + ">\n";
             at_load.insert("scenes/" + g.scene + "/" + alt);
         } else {
             links += "<link rel=\"preload\" href=\"" + file_url(g.scene, rel) + "\" as=\"fetch\" crossorigin data-latchkey-file=\"" +
-                     (picture ? "picture" : "file") + "\">\n";
+                     (e.empty() ? "file" : "picture") + "\"" + uses + ">\n";
             at_load.insert("scenes/" + g.scene + "/" + rel);
         }
     }
     std::string page = replace_once(runtime["index.html"], "<!-- latchkey: start-up files -->\n", links);
     if (std::string title = game_string(game, "title"); !title.empty())
         page = replace_once(page, "<title>latchkey</title>", "<title>" + html_escape(title) + "</title>");
-    if (std::string icon = game_string(game, "icon"); !icon.empty()) {
-        page = replace_once(page, "<link rel=\"icon\" href=\"data:,\">", "<link rel=\"icon\" href=\"" + file_url(g.scene, icon) + "\">");
-        at_load.insert("scenes/" + g.scene + "/" + icon);
-    }
     std::string style;
-    if (std::string loading = game_string(game, "loading"); !loading.empty() && loading[0] == '#') {
-        style = "<style>#loading { background-color: " + html_escape(loading) + "; }</style>\n";
-    } else if (!loading.empty()) {
-        style = "<style>#loading { background-image: url(\"" + file_url(g.scene, loading) + "\"); }</style>\n";
-        at_load.insert("scenes/" + g.scene + "/" + loading);
-    }
+    if (!loading.empty() && loading[0] == '#') style = "<style>#loading { background-color: " + html_escape(loading) + "; }</style>\n";
     page = replace_once(page, "<!-- latchkey: page settings -->\n", style);
     bool bar = options.save_bar.value_or(game.is_object() && game.contains("save_bar") && game["save_bar"].is_boolean()
                                              ? game["save_bar"].get<bool>()

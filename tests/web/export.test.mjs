@@ -107,9 +107,33 @@ describe('the exported demo on a static server', { skip: missing }, () => {
     assert.ok(report.initial_bytes < report.total_bytes);
   });
 
-  test('at the top of its page: the walkthrough to the end page, crisp at ratio 2, and a save that survives a reload', async () => {
+  test('a browser that does not decode WebP gets the original pictures; crisp at ratio 2', async () => {
     const requests = [], seen = [];
     const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 2 }, requests, seen);
+    // The page's test pictures fail to decode, as in a browser without WebP.
+    await context.addInitScript(() => {
+      const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
+      Object.defineProperty(HTMLImageElement.prototype, 'src', {
+        get() { return src.get.call(this); },
+        set(v) { src.set.call(this, String(v).startsWith('data:image/webp') ? 'data:image/png;base64,AA==' : v); },
+      });
+    });
+    const page = await context.newPage();
+    try {
+      await page.goto(`http://${PORTAL}/${GAME}`);
+      await waitReady(page);
+      assert.equal(await page.evaluate(() => Module.webp), false);
+      assert.ok(seen.some((u) => u.endsWith('/images/title.png')), 'the title picture as PNG');
+      assert.deepEqual(seen.filter((u) => u.endsWith('.webp')), []);
+      assert.deepEqual(await crisp(page), { dpr: 2, sharp: true }, 'two canvas pixels per CSS pixel');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('at the top of its page: the walkthrough to the end page, crisp at ratio 1, and a save that survives a reload', async () => {
+    const requests = [], seen = [];
+    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 1 }, requests, seen);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
@@ -119,10 +143,11 @@ describe('the exported demo on a static server', { skip: missing }, () => {
       await waitReady(page);
       // The game's identity from its scene; no save bar in an export.
       assert.equal(await page.title(), "The Clockmaker's Attic");
-      assert.equal(await page.getAttribute('link[rel=icon]', 'href'), 'scenes/demo/images/gear_1.png');
+      // The icon, shown from the page's one fetch of it.
+      assert.match(await page.getAttribute('link[rel=icon]', 'href'), /^blob:/);
       assert.equal(await page.isVisible('#bar'), false);
       assert.equal(await page.isVisible('#loading'), false, 'the loading screen goes with the first frame');
-      assert.deepEqual(await crisp(page), { dpr: 2, sharp: true }, 'two canvas pixels per CSS pixel');
+      assert.deepEqual(await crisp(page), { dpr: 1, sharp: true }, 'one canvas pixel per CSS pixel');
       await play(page, page, lines, requests);
       // Chromium decodes WebP: the pictures with a copy come as WebP.
       assert.ok(seen.some((u) => u.endsWith('/images/title.webp')));

@@ -16,8 +16,9 @@ preload links, in place of its marker comment, for the files the title
 screen of the first scene is likely to show (the "Title" node's shown
 pictures and fonts and those of the nodes shown from the start), so they
 arrive while the module compiles. A wrong guess costs a fetch, nothing else.
-The first scene's game.title, game.icon and game.loading go into the page
-too; the save bar is on (a development page).
+The first scene's game.title and game.loading go into the page too, and the
+icon and loading picture are preloaded for the page to show; the save bar
+is on (a development page).
 
 `latchkey export web` stages a game the same way (src/tools/web_stage.cpp);
 a test holds the two to the same package and page.
@@ -127,29 +128,51 @@ def url_of(parts):
 
 
 def page_with_preloads(template, scene, files):
-    """`files`: (path in the scene, whether it is a picture to decode)."""
-    links = ''.join('<link rel="preload" href="%s" as="fetch" crossorigin data-latchkey-file="%s">\n'
-                    % (url_of(['scenes', scene] + rel.split('/')), 'picture' if picture else 'file')
-                    for rel, picture in files)
+    """`files`: (path in the scene, whether it is a picture to decode, its uses in the page)."""
+    links = ''.join('<link rel="preload" href="%s" as="fetch" crossorigin data-latchkey-file="%s"%s>\n'
+                    % (url_of(['scenes', scene] + rel.split('/')), 'picture' if picture else 'file',
+                       ' data-latchkey-use="%s"' % use if use else '')
+                    for rel, picture, use in files)
     marker = '<!-- latchkey: start-up files -->\n'
     return template.replace(marker, links) if marker in template else template
 
 
+def early_files(titles, game, known):
+    """The title's files, then the icon and the loading picture, each once with its uses.
+
+    The page (host.js) shows the icon and the loading picture from its own
+    fetch of them, so the game's fetch of the same file is spared."""
+    early = []
+
+    def add(rel, use):
+        if not isinstance(rel, str) or rel not in known:
+            return
+        for e in early:
+            if e[0] == rel:
+                if use:
+                    e[2] = (e[2] + ' ' if e[2] else '') + use
+                return
+        early.append([rel, bool(known[rel]), use])
+
+    for rel in titles:
+        add(rel, '')
+    icon, loading = game.get('icon'), game.get('loading')
+    if isinstance(icon, str) and icon:
+        add(icon, 'icon')
+    if isinstance(loading, str) and loading and not loading.startswith('#'):
+        add(loading, 'loading')
+    return [tuple(e) for e in early]
+
+
 def page_settings(page, scene, game, save_bar):
-    """The game's title, icon and loading screen, and whether the save bar shows."""
+    """The game's title and loading colour, and whether the save bar shows."""
     title = game.get('title')
     if isinstance(title, str) and title:
         page = page.replace('<title>latchkey</title>', '<title>%s</title>' % html.escape(title), 1)
-    icon = game.get('icon')
-    if isinstance(icon, str) and icon:
-        page = page.replace('<link rel="icon" href="data:,">',
-                            '<link rel="icon" href="%s">' % url_of(['scenes', scene] + icon.split('/')), 1)
     loading = game.get('loading')
     style = ''
     if isinstance(loading, str) and loading.startswith('#'):
         style = '<style>#loading { background-color: %s; }</style>\n' % html.escape(loading)
-    elif isinstance(loading, str) and loading:
-        style = '<style>#loading { background-image: url("%s"); }</style>\n' % url_of(['scenes', scene] + loading.split('/'))
     page = page.replace('<!-- latchkey: page settings -->\n', style, 1)
     return page.replace('<body>', '<body data-save-bar="%s">' % ('on' if save_bar else 'off'), 1)
 
@@ -223,8 +246,7 @@ def main(argv):
     write_package(os.path.join(site, 'latchkey.data'), package)
     with open(page, encoding='utf-8') as f:
         template = f.read()
-    known = listing.get(name, {})
-    files = [(rel, bool(known[rel])) for rel in files if rel in known]
+    files = early_files(files, game, listing.get(name, {}))
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
         f.write(page_settings(page_with_preloads(template, name, files), name, game, True))
     for root, dirs, files in os.walk(os.path.join(site, 'scenes'), topdown=False):

@@ -139,11 +139,13 @@ class StageScenes(unittest.TestCase):
         with open(os.path.join(site, 'index.html'), encoding='utf-8') as f:
             self.assertEqual(page, f.read())
         self.assertIn('<title>A &lt;&quot;room&quot;&gt; &amp; co&#x27;s</title>', page)
-        self.assertIn('<link rel="icon" href="scenes/room/pics/a.png">', page)
-        self.assertIn('background-image: url("scenes/room/pics/a%20b.png")', page)
-        self.assertIn('<link rel="preload" href="scenes/room/pics/a.png" as="fetch" crossorigin data-latchkey-file="picture">', page)
-        self.assertIn('<link rel="preload" href="scenes/room/f.ttf" as="fetch" crossorigin data-latchkey-file="file">', page)
-        self.assertNotIn('a%20b.png" as="fetch"', page)  # hidden from the start
+        # The title's picture is the icon too; the loading picture, hidden from the start, is preloaded for the page.
+        self.assertIn('<link rel="preload" href="scenes/room/pics/a.png" as="fetch" crossorigin data-latchkey-file="picture" '
+                      'data-latchkey-use="icon">\n'
+                      '<link rel="preload" href="scenes/room/f.ttf" as="fetch" crossorigin data-latchkey-file="file">\n'
+                      '<link rel="preload" href="scenes/room/pics/a%20b.png" as="fetch" crossorigin data-latchkey-file="picture" '
+                      'data-latchkey-use="loading">\n', page)
+        self.assertEqual(page.count('a.png'), 1)
         self.assertIn('<body data-save-bar="on">', page)
         media = sorted(os.path.relpath(os.path.join(r, f), out) for r, _, fs in os.walk(os.path.join(out, 'scenes')) for f in fs)
         self.assertEqual(media, ['scenes/room/f.ttf', 'scenes/room/pics/a b.png', 'scenes/room/pics/a.png', 'scenes/room/s.wav'])
