@@ -73,6 +73,19 @@ int cmd_export_web(const std::vector<std::string>& args) {
         return 1;
     }
 
+    // An upload inside the scene folder would be staged into the next one.
+    {
+        std::error_code ec;
+        fs::path dir = fs::path(scene).filename() == "scene.json" ? fs::path(scene).parent_path() : fs::path(scene);
+        std::string top = fs::weakly_canonical(fs::absolute(dir), ec).string() + "/";
+        for (const std::string& p : {out, parsed.has("--report") ? parsed.values("--report")[0] : default_report(out)})
+            if (fs::weakly_canonical(fs::absolute(p), ec).string().rfind(top, 0) == 0) {
+                std::fprintf(stderr, "latchkey export: %s lies inside the scene folder, whose files the next export would take in; "
+                                     "nothing written\n", p.c_str());
+                return 1;
+            }
+    }
+
     // Only a scene without faults is published.
     auto loaded = load_scene(scene, game_registry());
     if (!loaded.ok()) {

@@ -138,7 +138,12 @@ set(refusals
   "${WORK}/x --portal nowhere|2|no portal profile \"nowhere\" (built in: large, large-mobile, small"
   "${WORK}/x --portal ${WORK}/bad-profile.json|2|unknown key \"total_bytez\" in limits"
   "${WORK}/x --webp=best|2|--webp takes lossless or a quality 0 to 100"
-  "${WORK}/not-an-export|1|exists and is not an earlier export")
+  "${WORK}/not-an-export|1|exists and is not an earlier export"
+  "${WORK}/copy/export/x.zip|1|lies inside the scene folder"
+  "${WORK}/x.zip --report ${WORK}/copy/export/report.json|1|lies inside the scene folder")
+# A copy of the scene, to ask for uploads inside it.
+file(COPY ${SCENE} DESTINATION ${WORK}/copy)
+set(SCENE ${WORK}/copy/export)
 foreach(case IN LISTS refusals)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 args)
@@ -147,7 +152,8 @@ foreach(case IN LISTS refusals)
   separate_arguments(args UNIX_COMMAND "${args}")
   export_web(${args})
   string(FIND "${err}" "${want_err}" at)
-  if(NOT rc EQUAL want_rc OR at EQUAL -1 OR EXISTS ${WORK}/x)
+  file(GLOB written ${WORK}/x ${WORK}/x.* ${SCENE}/x.* ${SCENE}/report.json)
+  if(NOT rc EQUAL want_rc OR at EQUAL -1 OR written)
     message(FATAL_ERROR "export ${args}: exit ${rc}, wanted ${want_rc} and '${want_err}':\n${out}${err}")
   endif()
 endforeach()
