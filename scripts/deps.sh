@@ -16,7 +16,7 @@ lk_need_packages() {
 
 LK_BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev libgtest-dev libbenchmark-dev mono-mcs mono-runtime
   pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libcurl4-openssl-dev fonts-dejavu-core
-  xvfb xauth xdotool imagemagick librsvg2-bin sox libsox-fmt-base time graphviz)
+  xvfb xauth xdotool imagemagick librsvg2-bin sox libsox-fmt-base time zlib1g-dev libpng-dev libwebp-dev graphviz)
 
 # The web build (Emscripten; Node runs its tools and the page's server) and
 # its browser tests (Chromium, driven by playwright-core from npm). Some

@@ -31,6 +31,9 @@ int cmd_map(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
 int cmd_schema(const std::vector<std::string>& args);
 int cmd_play(const std::vector<std::string>& args);
+// `latchkey export web|desktop ...`: the first word picks the kind.
+int cmd_export(const std::vector<std::string>& args);
+int cmd_export_web(const std::vector<std::string>& args);
 int cmd_export_desktop(const std::vector<std::string>& args);
 
 } // namespace lk::cli

@@ -53,10 +53,20 @@ const std::vector<CommandSpec>& command_specs() {
         {"save", "show FILE | save write FILE", "prints a save file as JSON, or writes one from JSON",
          "write reads the JSON that show prints from standard input.", {}},
         {"schema", "", "prints the JSON Schema of the scene format", "", {}},
-        {"export", "desktop SCENE OUT", "writes a folder that plays the game on a Linux desktop",
-         "OUT must be new or empty. It gets the program, the libraries a desktop lacks,\n"
-         "the scene, a launcher (OUT/play) and a desktop entry; docs/publishing.md.",
-         {{"--tar", nullptr, "also packs the folder into OUT.tar.gz"}}},
+        {"export", "web|desktop SCENE OUT", "makes an upload of the game: for a web portal, or a folder for a Linux desktop",
+         "web: OUT.zip or OUT/, the web runtime (built once by the web preset) with the\n"
+         "scene staged beside it; needs no compiler. Prints the portal report and writes\n"
+         "it to OUT.report.json; exit 1 when the game passes a limit of the --portal\n"
+         "profile (built in: large, large-mobile, small).\n"
+         "desktop: OUT, new or empty, gets the program, the libraries a desktop lacks,\n"
+         "the scene, a launcher (OUT/play) and a desktop entry.\n"
+         "docs/publishing.md walks through both.",
+         {{"--runtime", "DIR", "web: the web runtime's folder (default: the web build's, build/web/runtime)"},
+          {"--portal", "NAME|FILE.json", "web: checks the game against a portal's limits"},
+          {"--webp", "[lossless|QUALITY]", "web: adds WebP copies of the PNG pictures where smaller (default lossless)"},
+          {"--save-bar", nullptr, "web: shows the page's save export/import bar (default: the scene's game.save_bar, else off)"},
+          {"--report", "FILE", "web: where the portal report goes (default OUT.report.json)"},
+          {"--tar", nullptr, "desktop: also packs the folder into OUT.tar.gz"}}},
     };
     return specs;
 }
@@ -68,7 +78,7 @@ const CommandSpec* find_command(std::string_view name) {
 }
 
 int value_count(const OptionSpec& o) {
-    if (!o.values) return 0;
+    if (!o.values || o.values[0] == '[') return 0; // an optional value: see optional_value
     std::string_view v = o.values;
     return 1 + static_cast<int>(std::count(v.begin(), v.end(), ' '));
 }
@@ -116,6 +126,29 @@ std::string top_help() {
     return s;
 }
 
+namespace {
+
+// Whether `word` is the optional value of `o` ("[lossless|QUALITY]"): one of
+// its lower-case words, or a whole number for an upper-case one. Anything
+// else is the next operand.
+bool optional_value(const OptionSpec& o, const std::string& word) {
+    std::string_view alts(o.values);
+    alts = alts.substr(1, alts.size() - 2);
+    while (!alts.empty()) {
+        auto bar = alts.find('|');
+        std::string_view alt = alts.substr(0, bar);
+        bool number = !alt.empty() && std::isupper(static_cast<unsigned char>(alt[0]));
+        if (number ? !word.empty() && word.size() < 10 && word.find_first_not_of("0123456789") == std::string::npos
+                   : word == alt)
+            return true;
+        if (bar == std::string_view::npos) break;
+        alts = alts.substr(bar + 1);
+    }
+    return false;
+}
+
+} // namespace
+
 bool parse_args(const CommandSpec& c, const std::vector<std::string>& args, ParsedArgs& out, std::string& error) {
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -146,10 +179,12 @@ bool parse_args(const CommandSpec& c, const std::vector<std::string>& args, Pars
             return false;
         }
         const int want = value_count(*spec);
-        if (inline_value && want != 1) {
+        const bool optional = spec->values && spec->values[0] == '[';
+        if (inline_value && want != 1 && !optional) {
             error = name + (want ? " takes " + std::string(spec->values) + " as separate words" : " takes no value");
             return false;
         }
+        if (optional && !inline_value && i + 1 < args.size() && optional_value(*spec, args[i + 1])) values.push_back(args[++i]);
         for (int k = 0; !inline_value && k < want; ++k) {
             if (i + 1 >= args.size()) {
                 error = name + " needs " + spec->values;

@@ -18,6 +18,8 @@ int cmd_export_desktop(const std::vector<std::string>& args) {
     if (!rest.empty() && rest[0] == "desktop") rest.erase(rest.begin());
     ParsedArgs parsed;
     if (int rc = parse_command(spec, rest, parsed, 2, 2); rc >= 0) return rc;
+    for (const char* web_only : {"--runtime", "--portal", "--webp", "--save-bar", "--report"})
+        if (parsed.has(web_only)) return usage_error(spec, std::string(web_only) + " is for export web");
     tools::DesktopExportOptions options;
     options.scene = parsed.positional[0];
     options.out = parsed.positional[1];

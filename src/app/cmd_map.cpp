@@ -76,7 +76,8 @@ int cmd_map(const std::vector<std::string>& args) {
     const Node& root = *result.scene->root;
     plan::GameGraph graph = plan::build_game_graph(reg, root);
     plan::Chart chart = plan::make_chart(graph, plan::winnability(graph, root));
-    std::string title = result.scene->game.app_id.empty() ? result.scene->file : result.scene->game.app_id;
+    const GameSettings& game = result.scene->game;
+    std::string title = !game.title.empty() ? game.title : !game.app_id.empty() ? game.app_id : result.scene->file;
     std::string text = plan::to_dot(graph, chart, title);
     if (format == "dot") {
         std::ofstream f(out, std::ios::binary);

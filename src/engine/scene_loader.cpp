@@ -136,7 +136,6 @@ public:
             at(it.key(), [&] {
                 const json& v = it.value();
                 if (it.key() == tbl::row(tbl::kGame, "app_id").key) Codec<std::string>::read(v, g.app_id, *this);
-                else if (it.key() == tbl::row(tbl::kGame, "title").key) Codec<std::string>::read(v, g.title, *this);
                 else if (it.key() == tbl::row(tbl::kGame, "design_size").key) Codec<Vec2>::read(v, g.design_size, *this);
                 else if (it.key() == tbl::row(tbl::kGame, "hosts").key) {
                     if (!v.is_object()) { error("expected an object of strings"); return; }
@@ -145,6 +144,22 @@ public:
                             std::string s;
                             if (Codec<std::string>::read(h.value(), s, *this)) g.hosts[h.key()] = s;
                         });
+                } else if (it.key() == tbl::row(tbl::kGame, "title").key) Codec<std::string>::read(v, g.title, *this);
+                else if (it.key() == tbl::row(tbl::kGame, "icon").key) {
+                    if (Codec<std::string>::read(v, g.icon, *this) && !texture(g.icon, false)) g.icon.clear();
+                } else if (it.key() == tbl::row(tbl::kGame, "loading").key) {
+                    if (!Codec<std::string>::read(v, g.loading, *this)) return;
+                    if (!g.loading.empty() && g.loading[0] == '#') {
+                        if (g.loading.size() != 7 || g.loading.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+                            error("expected a colour \"#RRGGBB\" or a picture");
+                            g.loading.clear();
+                        }
+                    } else if (!texture(g.loading, false)) {
+                        g.loading.clear();
+                    }
+                } else if (it.key() == tbl::row(tbl::kGame, "save_bar").key) {
+                    bool on = false;
+                    if (Codec<bool>::read(v, on, *this)) g.save_bar = on;
                 } else unknown_key(it.key(), tbl::kGame);
             });
         }

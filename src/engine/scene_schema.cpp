@@ -46,6 +46,7 @@ json row_schema(const scene_table::Row& r, const json& behaviours) {
     case Kind::file:
     case Kind::image: p = str(); break;
     case Kind::color: p = color(); break;
+    case Kind::color_or_image: p = {{"type", "string"}}; break;
     case Kind::vec2: p = vec(2, 2); break;
     case Kind::vec2or3: p = vec(2, 3); break;
     case Kind::rotation: p = {{"oneOf", json::array({num(), vec(3, 3)})}}; break;

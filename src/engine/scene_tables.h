@@ -22,6 +22,7 @@ enum class Kind : std::uint8_t {
     file,            // a path relative to the scene folder
     image,           // a PNG file relative to the scene folder
     color,           // "#RRGGBB" or "#RRGGBBAA"
+    color_or_image,  // "#RRGGBB", or a PNG file relative to the scene folder
     vec2,            // [x, y]
     vec2or3,         // [x, y] or [x, y, z]
     rotation,        // a number, or [x, y, z]
@@ -220,9 +221,12 @@ inline constexpr Table kNode{"a node", "in a node", kNodeRows};
 
 inline constexpr std::array kGameRows{
     Row{"app_id", Kind::string, "\"com.example.latchkey\"", "the game's application id"},
-    Row{"title", Kind::string, "\"\"", "the game's name: the window's title and a desktop export's name (\"\": the app id)"},
     Row{"design_size", Kind::vec2, "[800, 480]", "the screen size the scene is laid out for, pixels"},
     Row{"hosts", Kind::strings_by_name, "{}", "hosts, identifiers and addresses the game uses, by name"},
+    Row{"title", Kind::string, "", "the game's name: the title of its web page and of the desktop window, a desktop export's name (\"\": from the app id)"},
+    Row{"icon", Kind::image, "", "a picture of the scene: the web page's icon"},
+    Row{"loading", Kind::color_or_image, "", "the web page's loading screen: a colour \"#RRGGBB\" or a picture of the scene"},
+    Row{"save_bar", Kind::boolean, "", "the web page's save export/import bar (unset: on for development, off in an export)"},
 };
 inline constexpr Table kGame{"game", "in \"game\"", kGameRows};
 

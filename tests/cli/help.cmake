@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-set(commands new play check autoplay shot save schema)
+set(commands new play check autoplay shot save schema export)
 
 execute_process(COMMAND ${LATCHKEY} --help RESULT_VARIABLE rc OUTPUT_VARIABLE top ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -94,6 +95,44 @@ TEST(SceneTables, SettingRangesAreHeldByTheLoaderAndShownByTheSchema) {
     EXPECT_FALSE(props["share"].contains("maximum"));
     EXPECT_FALSE(props["plain"].contains("minimum") || props["plain"].contains("maximum"));
     EXPECT_EQ(props["plain"]["default"], 0);
+}
+
+// The game's identity: read as given, and an icon or loading screen that is
+// no picture of the scene, or a colour that is not #RRGGBB, is a fault.
+TEST(SceneTables, TheGameSectionsIdentityIsReadAndChecked) {
+    const std::string folder = std::string(LK_SOURCE_DIR) + "/tests/data/export";
+    auto load = [&](const std::string& game) {
+        return load_scene_text(R"({"format": "latchkey-scene-1", "game": {)" + game + R"(}, "root": {"name": "R"}})", folder,
+                               "scene.json", game_registry());
+    };
+    auto ok = load(R"("title": "Room's <1>", "icon": "title.png", "loading": "#10a0FF", "save_bar": true)");
+    ASSERT_TRUE(ok.ok()) << (ok.errors.empty() ? "" : ok.errors[0].format());
+    EXPECT_EQ(ok.scene->game.title, "Room's <1>");
+    EXPECT_EQ(ok.scene->game.icon, "title.png");
+    EXPECT_EQ(ok.scene->game.loading, "#10a0FF");
+    EXPECT_EQ(ok.scene->game.save_bar, std::optional<bool>(true));
+    auto plain = load(R"("loading": "title.png")");
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.scene->game.save_bar, std::nullopt);
+    struct Case {
+        const char* game;
+        const char* error;
+    } cases[] = {
+        {R"("loading": "#12345")", "expected a colour \"#RRGGBB\" or a picture"},
+        {R"("loading": "#10203040")", "expected a colour \"#RRGGBB\" or a picture"},
+        {R"("loading": "nowhere.png")", "missing image \"nowhere.png\""},
+        {R"("icon": "nowhere.png")", "missing image \"nowhere.png\""},
+        {R"("icon": "click.wav")", "\"click.wav\" is not a PNG image"},
+        {R"("icon": "../export/title.png")", ".."},
+        {R"("save_bar": "yes")", ""},
+        {R"("title": 3)", ""},
+    };
+    for (auto& c : cases) {
+        auto r = load(c.game);
+        ASSERT_FALSE(r.ok()) << c.game;
+        EXPECT_NE(r.errors[0].format().find(c.error), std::string::npos) << c.game << ": " << r.errors[0].format();
+        EXPECT_NE(r.errors[0].format().find("scene.json:1:"), std::string::npos) << r.errors[0].format();
+    }
 }
 
 TEST(SceneTables, UnknownKeysNameTheirComponent) {

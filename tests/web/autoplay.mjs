@@ -56,18 +56,25 @@ const TYPES = { '.json': 'application/json', '.png': 'image/png', '.txt': 'text/
 // `site` (the test server) also answers as `http://PORTAL/`, so the page runs
 // under a portal's host name as it would on the portal. Anything else leaving
 // the machine fails as a network error.
-export async function routeHosts(context, answers, requests, { site, portal } = {}) {
+export async function routeHosts(context, answers, requests, { site, portal, local = [] } = {}) {
   const queue = new Map();
   for (const a of answers) {
     if (!queue.has(a.url)) queue.set(a.url, []);
     queue.get(a.url).push(a);
   }
   const pageBase = portal && `http://${portal}/`;
-  await context.route((url) => !/^https?:\/\/127\.0\.0\.1[:/]/.test(url.href), async (route) => {
+  // `local`: further origins of this machine the test serves itself (a portal's page around the game).
+  const passes = (url) => /^https?:\/\/127\.0\.0\.1[:/]/.test(url.href) || local.includes(url.origin);
+  await context.route((url) => !passes(url), async (route) => {
     const req = route.request();
     if (pageBase && req.url().startsWith(pageBase)) {
-      const response = await route.fetch({ url: site + req.url().slice(pageBase.length) });
-      return route.fulfill({ response });
+      // A page closed meanwhile leaves nothing to answer.
+      try {
+        const response = await route.fetch({ url: site + req.url().slice(pageBase.length) });
+        return await route.fulfill({ response });
+      } catch (err) {
+        return route.abort().catch(() => {});
+      }
     }
     requests.push({ url: req.url(), navigation: req.isNavigationRequest() });
     const next = (queue.get(req.url()) || []).shift();
@@ -114,8 +121,13 @@ const BRIDGE = /^(SyncFiles|gd_ad_fun|a4g_ad_fun|adinplay_ad_fun|cpm_ad_fun): /;
 
 export class PagePlayer {
   // `lines` is the page's console as {type, text}, `requests` what routeHosts records.
-  constructor(page, lines, requests) {
-    this.page = page;
+  // `frame`: the game runs in that frame of `page` (a portal's iframe); the
+  // pointer then aims at the frame's place in the page.
+  constructor(page, lines, requests, { frame } = {}) {
+    this.page = frame || page;
+    this.mouse = page.mouse;
+    this.keyboard = page.keyboard;
+    this.frame = frame || null;
     this.lines = lines;
     this.requests = requests;
     this.logAt = 0;      // console lines before this index are behind the last log match
@@ -166,7 +178,14 @@ export class PagePlayer {
     await this.closePageAd();
     const r = await nodeRect(this.page, nodePath);
     if (!r || !r.found) throw new Error(`no node at "${nodePath}"`);
-    return [r.x + r.width / 2, r.y + r.height / 2];
+    let dx = 0, dy = 0;
+    if (this.frame) {
+      const box = await (await this.frame.frameElement()).boundingBox();
+      // The frame's border and padding are its page's (none here).
+      dx = box.x;
+      dy = box.y;
+    }
+    return [dx + r.x + r.width / 2, dy + r.y + r.height / 2];
   }
 
   async run(script, { onLine } = {}) {
@@ -186,7 +205,7 @@ export class PagePlayer {
   }
 
   async exec(w) {
-    const mouse = this.page.mouse;
+    const mouse = this.mouse;
     switch (w[0]) {
       case 'press': {
         const [x, y] = await this.point(w[1]);
@@ -226,9 +245,9 @@ export class PagePlayer {
       }
       case 'key':
         if (w[1] !== 'escape') throw new Error('only "key escape" is known');
-        await this.page.keyboard.down('Escape');
+        await this.keyboard.down('Escape');
         await this.advance(1);
-        await this.page.keyboard.up('Escape');
+        await this.keyboard.up('Escape');
         return this.advance(1);
       case 'wait':
         return this.advance(Math.round(Number(w[1]) * 60));

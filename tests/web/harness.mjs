@@ -1,7 +1,7 @@
 // Shared set-up of the browser tests: the test site served on 127.0.0.1,
 // headless Chromium through playwright-core, and helpers that act as a
 // player does (real pointer events at a node's place on the canvas).
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -15,18 +15,32 @@ export const CHROMIUM = process.env.LK_CHROMIUM || '/usr/bin/chromium';
 // The save of the test scene: the data folder's rule, app id, the game's save name.
 export const SAVE_PATH = '/data/latchkey/com.example.portal/teshgame_july49.txt';
 
+// Headless Chromium. Root in a container has no user namespaces for the
+// sandbox. No host name resolves but loopback's (both names, for two
+// origins): a request the test does not answer itself never leaves the machine.
+const BROWSER_ARGS = ['--no-sandbox', '--mute-audio',
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'];
+
+export function startBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: BROWSER_ARGS });
+}
+
+// A browser with a player's profile in `folder`, as Chrome is set up out of
+// the box: a frame of another site keeps its own storage (partitioned by the
+// page around it). The test browser's own contexts block third-party storage
+// as a private window does. Closing the context closes the browser.
+export function startProfileBrowser(folder, options = {}) {
+  mkdirSync(path.join(folder, 'Default'), { recursive: true });
+  writeFileSync(path.join(folder, 'Default', 'Preferences'),
+                JSON.stringify({ profile: { cookie_controls_mode: 0, block_third_party_cookies: false } }));
+  return chromium.launchPersistentContext(folder, { executablePath: CHROMIUM, headless: true, args: BROWSER_ARGS, ...options });
+}
+
 export async function launch() {
   if (!existsSync(path.join(SITE, 'latchkey.js')))
     throw new Error(`no web build at ${SITE}: build the web preset first (cmake --preset web && cmake --build --preset web)`);
   const server = await startServer(SITE);
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    // Root in a container has no user namespaces for the sandbox. No host
-    // name resolves but loopback's (both names, for two origins): a request
-    // the test does not answer itself never leaves the machine.
-    args: ['--no-sandbox', '--mute-audio', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'],
-  });
+  const browser = await startBrowser();
   return {
     url: server.url,
     browser,

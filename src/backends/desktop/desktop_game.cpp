@@ -212,6 +212,7 @@ bool Player::start(bool first) {
     }
     if (first) mark("scene loaded");
     game_ = result.scene->game;
+    // The game's own name when the scene gives one.
     if (first && !open_window(game_.title.empty() ? "latchkey - " + game_.app_id : game_.title)) return false;
     overlay_.reset();
     overlay_pointer_ = false;

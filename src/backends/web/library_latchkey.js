@@ -199,7 +199,10 @@ var LibraryLatchkey = {
       if (parts.length < 3 || parts[0] !== 'scenes') return null;
       var files = LK.list[parts[1]], rel = parts.slice(2).join('/');
       if (!files || !Object.prototype.hasOwnProperty.call(files, rel)) return null;
-      return { url: parts.map(encodeURIComponent).join('/'), size: files[rel] };
+      // A picture may have a smaller WebP copy (its third entry), used where the browser decodes WebP.
+      var entry = files[rel], webp = typeof entry[2] === 'string' && Module['webp'] === true;
+      if (webp) parts = parts.slice(0, 2).concat(entry[2].split('/'));
+      return { url: parts.map(encodeURIComponent).join('/'), size: entry };
     },
 
     // A file's bytes as a Blob: listed scene files from the site (fetched

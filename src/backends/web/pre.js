@@ -1,28 +1,19 @@
-// The files the title screen shows, which the page preloads (links the
-// build wrote): fetched, and the pictures decoded, from now on, so that
-// they are ready when the first frame is drawn, although the game's start
-// keeps the page busy in between. The back end takes them over (LK.init).
-Module['earlyFiles'] = [];
-if (typeof document !== 'undefined') {
-  document.querySelectorAll('link[data-latchkey-file]').forEach(function(link) {
-    var href = link.getAttribute('href');
-    var blob = fetch(href).then(function(resp) {
-      if (!resp.ok) throw new Error('HTTP ' + resp.status);
-      return resp.blob();
-    });
-    var e = { path: '/' + decodeURIComponent(href), blob: blob, bitmap: null, decoded: null };
-    if (link.getAttribute('data-latchkey-file') === 'picture') {
-      e.bitmap = blob.then(function(b) {
-        return createImageBitmap(b).catch(function() { throw 'show'; });
-      }, function() { throw 'read'; });
-      // Kept at hand, so that the first draw can show it at once.
-      e.bitmap.then(function(b) { e.decoded = b; }, function() {});
-    }
-    // Failures are handled once the back end takes these over.
-    blob.catch(function() {});
-    Module['earlyFiles'].push(e);
-  });
-}
+// The files the title screen shows, which the page started fetching
+// (host.js: the preload links the export wrote), are taken over by the back
+// end (LK.init).
+Module['earlyFiles'] = Module['earlyFiles'] || [];
+
+// The game's start-up package, latchkey.data beside the page: what start-up
+// reads (each scene.json, the list of the scene files, the start scene's
+// name), written into the page's file system before main runs. Its layout:
+// "LKDATA1\n", the length of the index (4 bytes, little-endian), the index
+// as JSON ({"files": [[path, size], ...]}), then the files' bytes in the
+// index's order. The page's preload link fetches it from the first moment.
+Module['startupPackage'] = Module['startupPackage'] || fetch('latchkey.data').then(function(resp) {
+  if (!resp.ok) throw new Error('HTTP ' + resp.status);
+  return resp.arrayBuffer();
+});
+Module['startupPackage'].catch(function() {});
 
 // Runs before the module starts (--pre-js): mounts the persistent folder on
 // IndexedDB and loads it, so the game's start-up finds the save file. A
@@ -132,6 +123,32 @@ if (typeof document !== 'undefined') {
     // no heap before the module is instantiated: files that IndexedDB gave
     // sooner than that could not be written, and the save was lost.
     if (!HEAP8) HEAP8 = new Int8Array(0);
+    addRunDependency('latchkey-package');
+    Module['startupPackage'].then(function(buf) {
+      var head = new Uint8Array(buf, 0, Math.min(12, buf.byteLength));
+      if (String.fromCharCode.apply(null, head.subarray(0, 8)) !== 'LKDATA1\n') throw new Error('not a latchkey package');
+      var length = new DataView(buf, 8, 4).getUint32(0, true);
+      var index = JSON.parse(new TextDecoder().decode(new Uint8Array(buf, 12, length)));
+      var at = 12 + length;
+      index.files.forEach(function(f) {
+        var path = f[0], size = f[1];
+        if (at + size > buf.byteLength) throw new Error('the package is cut short');
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')) || '/');
+        FS.writeFile(path, new Uint8Array(buf, at, size));
+        at += size;
+      });
+      mark('latchkey-package-loaded');
+      removeRunDependency('latchkey-package');
+    }).catch(function(err) {
+      var text = 'latchkey: the game\'s package latchkey.data could not be loaded: ' + describe(err);
+      console.error(text);
+      if (Module['onFatal']) Module['onFatal'](text);
+    });
+    // The page picks WebP pictures only once it knows the browser decodes them (host.js).
+    if (Module['webpTest']) {
+      addRunDependency('latchkey-webp');
+      Module['webpTest'].then(function() { removeRunDependency('latchkey-webp'); });
+    }
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('latchkey-data');

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Splits the web build's scenes into what start-up needs and what it does not.
 
-    stage_scenes.py SITE BOOT PAGE SCENE_DIR...
+    stage_scenes.py SITE PAGE SCENE_DIR...
 
-BOOT receives what the game reads before its first frame, for Emscripten's
-file packager: each scene's scene.json and its other small files under
-scenes/<name>/, and scene-files.json, the list of the pictures, sounds and
-fonts of every scene (a picture with its width and height, which the scene
-loader needs). Those files themselves go to SITE/scenes/<name>/, where the
-page fetches them by address when they are first shown or played.
+SITE/latchkey.data receives what the game reads before its first frame (the
+start-up package, in the layout pre.js reads): each scene's scene.json and
+its other small files under /scenes/<name>/, /scene-files.json, the list of
+the pictures, sounds and fonts of every scene (a picture with its width and
+height, which the scene loader needs), and /start-scene, the first scene's
+name. Those files themselves go to SITE/scenes/<name>/, where the page
+fetches them by address when they are first shown or played.
 
 PAGE is the host page's template: it is written to SITE/index.html with
 preload links, in place of its marker comment, for the files the title
 screen of the first scene is likely to show (the "Title" node's shown
 pictures and fonts and those of the nodes shown from the start), so they
 arrive while the module compiles. A wrong guess costs a fetch, nothing else.
+The first scene's game.title and game.loading go into the page too, and the
+icon and loading picture are preloaded for the page to show; the save bar
+is on (a development page).
+
+`latchkey export web` stages a game the same way (src/tools/web_stage.cpp);
+a test holds the two to the same package and page.
 
 Art sources (art-src/) and shell scripts stay out, as before. Files in
 SITE/scenes/ that no scene has any more are removed, so the site holds
@@ -116,14 +123,69 @@ def title_files(scene_json, limit=12):
     return found[:limit]
 
 
+def url_of(parts):
+    return html.escape('/'.join(quote(p) for p in parts))
+
+
 def page_with_preloads(template, scene, files):
-    """`files`: (path in the scene, whether it is a picture to decode)."""
-    links = ''.join('<link rel="preload" href="%s" as="fetch" crossorigin data-latchkey-file="%s">\n'
-                    % (html.escape('/'.join(quote(p) for p in ['scenes', scene] + rel.split('/'))),
-                       'picture' if picture else 'file')
-                    for rel, picture in files)
+    """`files`: (path in the scene, whether it is a picture to decode, its uses in the page)."""
+    links = ''.join('<link rel="preload" href="%s" as="fetch" crossorigin data-latchkey-file="%s"%s>\n'
+                    % (url_of(['scenes', scene] + rel.split('/')), 'picture' if picture else 'file',
+                       ' data-latchkey-use="%s"' % use if use else '')
+                    for rel, picture, use in files)
     marker = '<!-- latchkey: start-up files -->\n'
     return template.replace(marker, links) if marker in template else template
+
+
+def early_files(titles, game, known):
+    """The title's files, then the icon and the loading picture, each once with its uses.
+
+    The page (host.js) shows the icon and the loading picture from its own
+    fetch of them, so the game's fetch of the same file is spared."""
+    early = []
+
+    def add(rel, use):
+        if not isinstance(rel, str) or rel not in known:
+            return
+        for e in early:
+            if e[0] == rel:
+                if use:
+                    e[2] = (e[2] + ' ' if e[2] else '') + use
+                return
+        early.append([rel, bool(known[rel]), use])
+
+    for rel in titles:
+        add(rel, '')
+    icon, loading = game.get('icon'), game.get('loading')
+    if isinstance(icon, str) and icon:
+        add(icon, 'icon')
+    if isinstance(loading, str) and loading and not loading.startswith('#'):
+        add(loading, 'loading')
+    return [tuple(e) for e in early]
+
+
+def page_settings(page, scene, game, save_bar):
+    """The game's title and loading colour, and whether the save bar shows."""
+    title = game.get('title')
+    if isinstance(title, str) and title:
+        page = page.replace('<title>latchkey</title>', '<title>%s</title>' % html.escape(title), 1)
+    loading = game.get('loading')
+    style = ''
+    if isinstance(loading, str) and loading.startswith('#'):
+        style = '<style>#loading { background-color: %s; }</style>\n' % html.escape(loading)
+    page = page.replace('<!-- latchkey: page settings -->\n', style, 1)
+    return page.replace('<body>', '<body data-save-bar="%s">' % ('on' if save_bar else 'off'), 1)
+
+
+def write_package(path, files):
+    """`files`: {path in the page's file system: bytes}, written in the order of their paths."""
+    names = sorted(files)
+    index = json.dumps({'files': [[n, len(files[n])] for n in names]}, separators=(',', ':'),
+                       ensure_ascii=False).encode('utf-8')
+    with open(path, 'wb') as f:
+        f.write(b'LKDATA1\n' + struct.pack('<I', len(index)) + index)
+        for n in names:
+            f.write(files[n])
 
 
 def copy_if_changed(src, dst):
@@ -138,13 +200,14 @@ def copy_if_changed(src, dst):
 
 
 def main(argv):
-    if len(argv) < 5:
+    if len(argv) < 4:
         sys.stderr.write(__doc__)
         return 2
-    site, boot, page, folders = argv[1], argv[2], argv[3], argv[4:]
+    site, page, folders = argv[1], argv[2], argv[3:]
     preloads = None
-    shutil.rmtree(boot, ignore_errors=True)
+    game = {}
     listing = {}
+    package = {}
     served = set()
     refused = []
     for folder in folders:
@@ -155,7 +218,10 @@ def main(argv):
         if preloads is None:
             try:
                 with open(os.path.join(folder, 'scene.json'), encoding='utf-8') as f:
-                    preloads = (name, title_files(json.load(f)))
+                    scene_json = json.load(f)
+                preloads = (name, title_files(scene_json))
+                if isinstance(scene_json, dict) and isinstance(scene_json.get('game'), dict):
+                    game = scene_json['game']
             except (OSError, ValueError):
                 preloads = (name, [])  # the game reports a broken scene itself
         for rel, full in scene_files(folder, refused):
@@ -166,23 +232,23 @@ def main(argv):
                 size = png_size(full) if rel.lower().endswith('.png') else None
                 entries[rel] = size or []
             else:
-                dst = os.path.join(boot, 'scenes', name, rel)
-                os.makedirs(os.path.dirname(dst), exist_ok=True)
-                shutil.copy2(full, dst)
+                with open(full, 'rb') as f:
+                    package['/scenes/%s/%s' % (name, rel)] = f.read()
     if refused:
         for path, why in refused:
             sys.stderr.write('stage_scenes.py: %s: %s\n' % (path, why))
         return 1
-    os.makedirs(boot, exist_ok=True)
-    with open(os.path.join(boot, 'scene-files.json'), 'w') as f:
-        json.dump(listing, f, separators=(',', ':'), sort_keys=True)
+    name, files = preloads or ('', [])
+    package['/scene-files.json'] = json.dumps(listing, separators=(',', ':'), sort_keys=True,
+                                              ensure_ascii=False).encode('utf-8')
+    package['/start-scene'] = name.encode('utf-8')
+    os.makedirs(site, exist_ok=True)
+    write_package(os.path.join(site, 'latchkey.data'), package)
     with open(page, encoding='utf-8') as f:
         template = f.read()
-    name, files = preloads or ('', [])
-    known = listing.get(name, {})
-    files = [(rel, bool(known[rel])) for rel in files if rel in known]
+    files = early_files(files, game, listing.get(name, {}))
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
-        f.write(page_with_preloads(template, name, files))
+        f.write(page_settings(page_with_preloads(template, name, files), name, game, True))
     for root, dirs, files in os.walk(os.path.join(site, 'scenes'), topdown=False):
         for name in files:
             full = os.path.normpath(os.path.join(root, name))

@@ -11,6 +11,7 @@
 #include "assembly/game_registry.h"
 #include "backends/web/web_game.h"
 #include "backends/web/web_js.h"
+#include "engine/file_read.h"
 #include "platform/services/storage.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 // page's file system (see CMakeLists.txt and pre.js).
 constexpr const char* kScenes = "/scenes/";
 constexpr const char* kPersistent = "/data";
+constexpr const char* kStartScene = "/start-scene";
 
 lk::WebGame* g_game = nullptr;
 
@@ -35,18 +37,26 @@ extern "C" __attribute__((weak)) bool lk_test_start_seed(std::uint64_t* seed);
 
 namespace {
 
+// The scene a game starts: its package names it in /start-scene, so the
+// same module serves every game.
+std::string default_scene() {
+    std::string name;
+    lk::read_file(kStartScene, name, 256);
+    return name;
+}
+
 // A packaged scene by its folder name; anything else gets the default.
 std::string scene_folder(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    std::string fallback = default_scene();
     if (argc > 1) {
         std::string name = argv[1];
         if (lk::is_plain_file_name(name) && fs::is_regular_file(kScenes + name + "/scene.json", ec))
             return kScenes + name;
-        lkjs_log(1, ("latchkey: there is no scene \"" + name + "\" in this build; starting " LK_WEB_DEFAULT_SCENE)
-                        .c_str());
+        lkjs_log(1, ("latchkey: there is no scene \"" + name + "\" in this build; starting " + fallback).c_str());
     }
-    return std::string(kScenes) + LK_WEB_DEFAULT_SCENE;
+    return kScenes + fallback;
 }
 
 void frame() {

@@ -43,11 +43,15 @@ export DBUS_SESSION_BUS_ADDRESS=disabled:
 printf 'wait 0.2\nclick %s\nwait 1\n' "$play_path" >"$tmp/play.txt"
 "$latchkey" shot "$scene" --script "$tmp/play.txt" "$tmp/room.png" --as "$mode" --save-dir "$tmp/shot-save2" >/dev/null
 
-app_id=$(sed -n 's/.*"app_id": *"\([^"]*\)".*/\1/p' "$scene/scene.json" | head -n 1)
+# The window is called by the game's title (game.title), else "latchkey - APP_ID".
+game=$(grep -m 1 '"game":' "$scene/scene.json")
+app_id=$(sed -n 's/.*"app_id": *"\([^"]*\)".*/\1/p' <<<"$game")
+title=$(sed -n 's/.*"title": *"\([^"]*\)".*/\1/p' <<<"$game")
+[ -n "$title" ] || title="latchkey - $app_id"
 SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" --as "$mode" &
 pid=$!
 # Generous: a sanitizer build on a loaded machine can take long to map its window.
-win=$(timeout 60 xdotool search --sync --onlyvisible --name "^latchkey - ${app_id//./\\.}\$" | head -n 1 || true)
+win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$" | head -n 1 || true)
 [ -n "$win" ] || { echo "no window appeared"; exit 3; }
 
 pixel() { convert "$tmp/frame.png" -format "%[hex:p{$1,$2}]" info:; }

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""The web build's staging of scene files: links out of a scene folder are refused, links inside are followed."""
+"""The web build's staging of scene files: links out of a scene folder are refused, links inside are followed;
+and `latchkey export web` (LK_LATCHKEY, when given) stages a scene into the same package and page."""
 import contextlib
+import filecmp
 import io
 import json
 import os
+import shutil
+import struct
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -12,6 +17,22 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import stage_scenes  # noqa: E402
 
 PNG = b'\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06\x00\x00\x00'
+TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'web', 'index.html')
+
+
+def unpack(path):
+    """The start-up package's files, {path: bytes}, read as pre.js reads them."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    assert data[:8] == b'LKDATA1\n', data[:8]
+    length, = struct.unpack('<I', data[8:12])
+    index = json.loads(data[12:12 + length])
+    files, at = {}, 12 + length
+    for name, size in index['files']:
+        files[name] = data[at:at + size]
+        at += size
+    assert at == len(data)
+    return files
 
 
 class StageScenes(unittest.TestCase):
@@ -35,11 +56,11 @@ class StageScenes(unittest.TestCase):
         with open(path, 'wb') as f:
             f.write(data.encode() if isinstance(data, str) else data)
 
-    def stage(self):
-        site, boot = os.path.join(self.dir, 'site'), os.path.join(self.dir, 'boot')
+    def stage(self, page=None):
+        site = os.path.join(self.dir, 'site')
         err = io.StringIO()
         with contextlib.redirect_stderr(err):
-            rc = stage_scenes.main(['stage', site, boot, os.path.join(self.dir, 'page.html'), self.scene])
+            rc = stage_scenes.main(['stage', site, page or os.path.join(self.dir, 'page.html'), self.scene])
         return rc, err.getvalue(), site
 
     def served(self, site):
@@ -56,8 +77,10 @@ class StageScenes(unittest.TestCase):
         self.assertEqual((rc, err), (0, ''))
         self.assertEqual(self.served(site),
                          ['scenes/room/alias.png', 'scenes/room/more/a.png', 'scenes/room/pics/a.png'])
-        with open(os.path.join(self.dir, 'boot', 'scene-files.json')) as f:
-            self.assertEqual(json.load(f)['room']['alias.png'], [3, 2])
+        files = unpack(os.path.join(site, 'latchkey.data'))
+        self.assertEqual(json.loads(files['/scene-files.json'])['room']['alias.png'], [3, 2])
+        self.assertEqual(sorted(files), ['/scene-files.json', '/scenes/room/scene.json', '/start-scene'])
+        self.assertEqual(files['/start-scene'], b'room')
 
     def test_links_out_and_special_files_are_refused(self):
         cases = [
@@ -81,6 +104,54 @@ class StageScenes(unittest.TestCase):
         os.mkfifo(fifo)
         rc, err, _ = self.stage()
         self.assertEqual((rc, err), (1, 'stage_scenes.py: %s: not a regular file\n' % fifo))
+
+
+    @unittest.skipUnless(os.environ.get('LK_LATCHKEY'), 'LK_LATCHKEY names no latchkey program')
+    def test_the_export_stages_as_the_build_does(self):
+        # A title screen with a preloaded picture and font, the game's identity, a sound and a data file.
+        self.write('room/scene.json', json.dumps({
+            'format': 'latchkey-scene-1',
+            'game': {'app_id': 'com.example.room', 'title': 'A <"room"> & co\'s', 'icon': 'pics/a.png',
+                     'loading': 'pics/a b.png', 'save_bar': True},
+            'root': {'name': 'Root', 'children': [
+                {'name': 'Title', 'active': False, 'sprite': {'image': 'pics/a.png'},
+                 'children': [{'name': 'Label', 'text': {'value': 'x', 'font': 'f.ttf'}}]},
+                {'name': 'Hidden', 'active': False, 'sprite': {'image': 'pics/a b.png'}}]}}))
+        self.write('room/pics/a b.png', PNG)
+        self.write('room/f.ttf', 'font')
+        self.write('room/s.wav', 'wave')
+        self.write('room/notes.txt', 'notes')
+        self.write('room/art-src/a.svg', '<svg/>')
+        runtime = os.path.join(self.dir, 'runtime')
+        for name, text in (('latchkey.js', 'js'), ('latchkey.wasm', 'wasm'), ('host.js', 'host')):
+            self.write('runtime/' + name, text)
+        shutil.copy(TEMPLATE, os.path.join(runtime, 'index.html'))
+        rc, err, site = self.stage(os.path.join(runtime, 'index.html'))
+        self.assertEqual((rc, err), (0, ''))
+        out = os.path.join(self.dir, 'export')
+        # No compiler and no script runner on the way: an empty PATH.
+        run = subprocess.run([os.environ['LK_LATCHKEY'], 'export', 'web', self.scene, out, '--runtime', runtime],
+                             env={'PATH': ''}, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(unpack(os.path.join(out, 'latchkey.data')), unpack(os.path.join(site, 'latchkey.data')))
+        with open(os.path.join(out, 'index.html'), encoding='utf-8') as f:
+            page = f.read()
+        with open(os.path.join(site, 'index.html'), encoding='utf-8') as f:
+            self.assertEqual(page, f.read())
+        self.assertIn('<title>A &lt;&quot;room&quot;&gt; &amp; co&#x27;s</title>', page)
+        # The title's picture is the icon too; the loading picture, hidden from the start, is preloaded for the page.
+        self.assertIn('<link rel="preload" href="scenes/room/pics/a.png" as="fetch" crossorigin data-latchkey-file="picture" '
+                      'data-latchkey-use="icon">\n'
+                      '<link rel="preload" href="scenes/room/f.ttf" as="fetch" crossorigin data-latchkey-file="file">\n'
+                      '<link rel="preload" href="scenes/room/pics/a%20b.png" as="fetch" crossorigin data-latchkey-file="picture" '
+                      'data-latchkey-use="loading">\n', page)
+        self.assertEqual(page.count('a.png'), 1)
+        self.assertIn('<body data-save-bar="on">', page)
+        media = sorted(os.path.relpath(os.path.join(r, f), out) for r, _, fs in os.walk(os.path.join(out, 'scenes')) for f in fs)
+        self.assertEqual(media, ['scenes/room/f.ttf', 'scenes/room/pics/a b.png', 'scenes/room/pics/a.png', 'scenes/room/s.wav'])
+        self.assertEqual(self.served(site), media)
+        for name in ('latchkey.js', 'latchkey.wasm', 'host.js'):
+            self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(runtime, name), shallow=False))
 
 
 if __name__ == '__main__':
