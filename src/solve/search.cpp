@@ -1,0 +1,234 @@
+#include "solve/search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <queue>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/world.h"
+#include "solve/actions.h"
+#include "solve/player.h"
+
+namespace lk::solve {
+
+namespace {
+
+// The log serves no later state; left out, each copy of the world stays small.
+void trim(HeadlessGame& g) { g.world().log().clear(); }
+
+// What is open, without the progress.
+std::string view_key(const Snapshot& s) {
+    return std::to_string(s.current_bg) + "/" + std::to_string(s.zoom) + "/" + std::to_string(s.inner) +
+           (s.title ? "t" : "") + (s.ended ? "e" : "");
+}
+
+bool same_progress(const Snapshot& a, const Snapshot& b) { return a.save == b.save && a.ended == b.ended; }
+
+// Sets flags or gains items, clears and loses nothing.
+bool only_adds(const Snapshot& from, const Snapshot& to) {
+    for (int a = 0; a < 6; ++a) {
+        const auto& f = flags(from.save, a);
+        const auto& t = flags(to.save, a);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (f[i] && !t[i]) return false;
+    }
+    std::vector<int> had = items_held(from.save), has = items_held(to.save);
+    for (int item : had) {
+        auto it = std::find(has.begin(), has.end(), item);
+        if (it == has.end()) return false;
+        has.erase(it);
+    }
+    return true;
+}
+
+struct Successor {
+    std::unique_ptr<HeadlessGame> game;
+    Snapshot snap;
+    std::vector<std::string> lines;
+    std::string label;
+};
+
+struct View {
+    std::unique_ptr<HeadlessGame> game;
+    std::vector<std::string> lines; // the clicks that opened it, from the state
+};
+
+class Search {
+public:
+    Search(const SearchOptions& o, SearchResult& r) : o_(o), r_(r) {}
+
+    // The steps out of a state: the actions of every view its clicks open,
+    // nearest first; with first_safe, the first step that only adds.
+    std::vector<Successor> expand(HeadlessGame& game, const Snapshot& here) {
+        std::vector<Successor> out;
+        std::unordered_set<std::string> views_seen{view_key(here)};
+        std::vector<View> views;
+        views.push_back({nullptr, {}});
+        std::vector<int> depth{0};
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            HeadlessGame& from = views[v].game ? *views[v].game : game;
+            for (const Action& a : actions_of(from.world())) {
+                std::string why;
+                auto copy = from.copy(&why);
+                if (!copy) {
+                    if (r_.first_refusal.empty()) r_.first_refusal = why;
+                    ++r_.refused_copies;
+                    break;
+                }
+                ++r_.actions_played;
+                Player p(*copy);
+                if (!play(p, a)) continue;
+                trim(*copy);
+                Snapshot snap = snapshot(copy->world());
+                std::vector<std::string> lines = views[v].lines;
+                lines.insert(lines.end(), p.lines().begin(), p.lines().end());
+                if (same_progress(here, snap)) {
+                    if (depth[v] + 1 <= o_.view_depth && views_seen.insert(view_key(snap)).second) {
+                        views.push_back({std::move(copy), std::move(lines)});
+                        depth.push_back(depth[v] + 1);
+                    }
+                    continue;
+                }
+                bool safe = snap.ended || only_adds(here, snap);
+                out.push_back({std::move(copy), std::move(snap), std::move(lines), a.label});
+                if (o_.first_safe && safe) {
+                    std::vector<Successor> one;
+                    one.push_back(std::move(out.back()));
+                    return one;
+                }
+            }
+        }
+        return out;
+    }
+
+private:
+    const SearchOptions& o_;
+    SearchResult& r_;
+};
+
+} // namespace
+
+int action_count(const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const auto& l : lines)
+        if (l.rfind("click ", 0) == 0 || l.rfind("drag ", 0) == 0) ++n;
+    return n;
+}
+
+SearchResult search(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options) {
+    SearchResult r;
+    r.first_safe = options.first_safe;
+    auto start = std::make_unique<HeadlessGame>(registry, options.run);
+    std::vector<SceneError> errors;
+    if (!start->load(scene, &errors)) {
+        r.error = errors.empty() ? "the scene could not be loaded" : errors.front().format();
+        return r;
+    }
+    r.loaded = true;
+    Player first(*start);
+    if (!first.settle()) {
+        r.error = "the game never comes to rest after it starts: " + first.failure();
+        return r;
+    }
+    trim(*start);
+    std::unordered_map<std::string, int> index;
+    State s0;
+    s0.snap = snapshot(start->world());
+    s0.lines = first.lines();
+    s0.game = std::move(start);
+    index.emplace(s0.snap.key(), 0);
+    r.states.push_back(std::move(s0));
+
+    using Entry = std::pair<int, int>; // cost, state
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+    queue.push({0, 0});
+    Search s(options, r);
+    bool gave_up = false;
+    // Alternatives put aside by the greedy order, cheapest state first.
+    std::vector<std::pair<int, std::vector<Successor>>> aside;
+    auto take = [&](int at, int cost, std::vector<Successor>& next) {
+        for (Successor& n : next) {
+            int c = cost + action_count(n.lines);
+            std::string key = n.snap.key();
+            auto found = index.find(key);
+            const bool fresh = found == index.end();
+            int to;
+            if (fresh) {
+                if (r.states.size() >= options.max_states) {
+                    gave_up = true;
+                    continue;
+                }
+                to = static_cast<int>(r.states.size());
+                index.emplace(std::move(key), to);
+                r.states.emplace_back();
+                r.states.back().snap = std::move(n.snap);
+            } else {
+                to = found->second;
+            }
+            State& t = r.states[static_cast<size_t>(to)];
+            State& from = r.states[static_cast<size_t>(at)];
+            if (std::find(from.next.begin(), from.next.end(), to) == from.next.end()) from.next.push_back(to);
+            if (!t.expanded && (fresh || c < t.cost)) {
+                t.cost = c;
+                t.parent = at;
+                t.steps = from.steps + 1;
+                t.label = std::move(n.label);
+                t.lines = std::move(n.lines);
+                t.game = std::move(n.game);
+                queue.push({c, to});
+            }
+        }
+    };
+    while (!queue.empty() || (r.end < 0 && !aside.empty())) {
+        if (queue.empty()) {
+            // The preferred way ran out: open the choices put aside, nearest the start first.
+            auto best = std::min_element(aside.begin(), aside.end(), [&](const auto& a, const auto& b) {
+                return r.states[static_cast<size_t>(a.first)].cost < r.states[static_cast<size_t>(b.first)].cost;
+            });
+            int at = best->first;
+            std::vector<Successor> next = std::move(best->second);
+            aside.erase(best);
+            r.states[static_cast<size_t>(at)].aside = false;
+            take(at, r.states[static_cast<size_t>(at)].cost, next);
+            continue;
+        }
+        auto [cost, at] = queue.top();
+        queue.pop();
+        State& st = r.states[static_cast<size_t>(at)];
+        if (st.expanded || cost != st.cost) continue;
+        st.expanded = true;
+        if (st.snap.ended) {
+            if (r.end < 0) r.end = at;
+            continue; // the end page is the last state
+        }
+        if (std::getenv("LK_SOLVE_TRACE"))
+            std::fprintf(stderr, "expand %d cost %d states %zu actions %zu %s | %s\n", at, cost, r.states.size(),
+                         r.actions_played, st.label.c_str(), where(st.snap).c_str());
+        std::unique_ptr<HeadlessGame> game = std::move(st.game);
+        Snapshot here = st.snap;
+        std::vector<Successor> next = s.expand(*game, here);
+        if (options.first_safe && next.size() > 1) {
+            // Only choices that use something up are left: follow the first,
+            // keep the others for when it leads nowhere.
+            std::vector<Successor> rest;
+            for (std::size_t i = 1; i < next.size(); ++i) rest.push_back(std::move(next[i]));
+            next.resize(1);
+            r.states[static_cast<size_t>(at)].aside = true;
+            aside.emplace_back(at, std::move(rest));
+        }
+        take(at, cost, next);
+    }
+    r.complete = !gave_up && r.refused_copies == 0 && aside.empty();
+    for (auto& st : r.states) st.game.reset();
+    return r;
+}
+
+std::vector<int> path_to(const SearchResult& r, int to) {
+    std::vector<int> out;
+    for (int s = to; s >= 0; s = r.states[static_cast<size_t>(s)].parent) out.insert(out.begin(), s);
+    return out;
+}
+
+} // namespace lk::solve
