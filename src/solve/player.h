@@ -1,8 +1,11 @@
 #pragma once
 // Plays script lines on a headless game through the autoplay runner and
 // keeps them, so what the search did can be written out and played again.
+#include <map>
 #include <string>
 #include <vector>
+
+#include "puzzles/puzzle_search.h"
 
 namespace lk {
 class HeadlessGame;
@@ -12,9 +15,14 @@ namespace lk::solve {
 
 struct Action;
 
+// Puzzle answers found once per puzzle node: a copied world's puzzle does
+// not keep its original's search.
+using PuzzleMemo = std::map<std::string, std::vector<puzzle_search::Move>>;
+
 class Player {
 public:
-    explicit Player(HeadlessGame& game) : game_(game) {}
+    explicit Player(HeadlessGame& game, PuzzleMemo* memo = nullptr) : game_(game), memo_(memo) {}
+    PuzzleMemo* memo() { return memo_; }
 
     // Runs one autoplay command; false with the runner's message.
     bool run(const std::string& line);
@@ -31,6 +39,7 @@ public:
 
 private:
     HeadlessGame& game_;
+    PuzzleMemo* memo_;
     std::vector<std::string> lines_;
     std::string failure_;
 };

@@ -74,12 +74,20 @@ bool play_pieces(Player& pl, PiecePuzzleCore& p) {
     const std::string base = path_of(*p.node()) + "/";
     auto piece = [&](int i) { return base + PiecePuzzleCore::piece_name(i); };
     std::vector<puzzle_search::Move> path;
-    if (auto* c = dynamic_cast<count_puzzle*>(&p)) {
-        if (!count_moves(*c, path)) return false;
+    if (p.piece_vals() != puzzle_search::home(p.total_objects)) return false;
+    const std::string key = path_of(*p.node()) + ":" + std::string(p.type_name());
+    PuzzleMemo* memo = pl.memo();
+    if (auto it = memo ? memo->find(key) : PuzzleMemo::iterator{}; memo && it != memo->end()) {
+        path = it->second;
     } else {
-        const puzzle_search::Result* r = p.home_solution();
-        if (!r || !r->found || p.piece_vals() != puzzle_search::home(p.total_objects)) return false;
-        path = r->path;
+        if (auto* c = dynamic_cast<count_puzzle*>(&p)) {
+            if (!count_moves(*c, path)) return false;
+        } else {
+            const puzzle_search::Result* r = p.home_solution();
+            if (!r || !r->found) return false;
+            path = r->path;
+        }
+        if (memo) (*memo)[key] = path;
     }
     World& w = pl.game().world();
     for (const auto& m : path) {

@@ -1,8 +1,6 @@
 #include "solve/search.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
@@ -78,7 +76,7 @@ public:
                     break;
                 }
                 ++r_.actions_played;
-                Player p(*copy);
+                Player p(*copy, &memo_);
                 if (!play(p, a)) continue;
                 trim(*copy);
                 Snapshot snap = snapshot(copy->world());
@@ -106,6 +104,7 @@ public:
 private:
     const SearchOptions& o_;
     SearchResult& r_;
+    PuzzleMemo memo_;
 };
 
 } // namespace
@@ -120,7 +119,9 @@ int action_count(const std::vector<std::string>& lines) {
 SearchResult search(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options) {
     SearchResult r;
     r.first_safe = options.first_safe;
-    auto start = std::make_unique<HeadlessGame>(registry, options.run);
+    HeadlessOptions run = options.run;
+    run.durable_saves = false; // thousands of short-lived games; none outlives the search
+    auto start = std::make_unique<HeadlessGame>(registry, run);
     std::vector<SceneError> errors;
     if (!start->load(scene, &errors)) {
         r.error = errors.empty() ? "the scene could not be loaded" : errors.front().format();
@@ -203,9 +204,6 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
             if (r.end < 0) r.end = at;
             continue; // the end page is the last state
         }
-        if (std::getenv("LK_SOLVE_TRACE"))
-            std::fprintf(stderr, "expand %d cost %d states %zu actions %zu %s | %s\n", at, cost, r.states.size(),
-                         r.actions_played, st.label.c_str(), where(st.snap).c_str());
         std::unique_ptr<HeadlessGame> game = std::move(st.game);
         Snapshot here = st.snap;
         std::vector<Successor> next = s.expand(*game, here);

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::string save_dir;       // "" makes a fresh temporary folder, removed afterwards
     std::uint64_t seed = 1;
     int screen_w = 800, screen_h = 480;
+    bool durable_saves = true;  // false: saves skip the disk sync (see FileStorage::set_durable)
     ScreenshotKit* screenshot = nullptr; // replaces the simulated captures (a benchmark drawing real ones)
 };
 

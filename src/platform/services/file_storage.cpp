@@ -138,7 +138,7 @@ std::string safe_folder_name(const std::string& app_id) {
 // Writes, syncs and closes a file just created at `path`; on a failure the
 // file is removed and `error` says why.
 bool fill_new_file(Fd& fd, const std::string& path, const std::vector<std::uint8_t>& bytes,
-                   const std::string& name, std::string* error) {
+                   const std::string& name, std::string* error, bool sync) {
     auto fail = [&](const std::string& what, int err) {
         if (fd.ok()) fd.close();
         ::unlink(path.c_str());
@@ -147,7 +147,7 @@ bool fill_new_file(Fd& fd, const std::string& path, const std::vector<std::uint8
     };
     int err = 0;
     if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
-    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
+    if (sync && fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
     if (fd.close() != 0) return fail("cannot close", errno);
     return true;
 }
@@ -265,7 +265,7 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
         return false;
     }
     Fd fd(fd_value);
-    if (!fill_new_file(fd, temp, bytes, name, error)) return false;
+    if (!fill_new_file(fd, temp, bytes, name, error, durable_)) return false;
     if (::rename(temp.c_str(), path_of(name).c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -275,7 +275,7 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
 
     // The new bytes are in place now, but a lost folder entry could still
     // bring the old ones back after a power cut: report it as a failure.
-    if (!sync_folder(folder_, error)) return false;
+    if (durable_ && !sync_folder(folder_, error)) return false;
     ++write_count_;
     if (swept_.insert(name).second) remove_stale_temps(name);
     return true;
@@ -299,8 +299,8 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
         set_error(error, errno_text("cannot create " + name, err));
         return false;
     }
-    if (!fill_new_file(fd, path, bytes, name, error)) return false;
-    if (!sync_folder(folder_, error)) return false;
+    if (!fill_new_file(fd, path, bytes, name, error, durable_)) return false;
+    if (durable_ && !sync_folder(folder_, error)) return false;
     ++write_count_;
     return true;
 }

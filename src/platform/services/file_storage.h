@@ -24,6 +24,10 @@ public:
     bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error,
                         bool* taken) override;
     int write_count() override { return write_count_; }
+    // Off: writes still go through a temporary file and a rename, without
+    // waiting for the disk (a search's many short-lived games).
+    void set_durable(bool on) { durable_ = on; }
+    bool durable() const { return durable_; }
     // For a copy of a game on a folder of its own: the counts of another
     // storage, as if this one had made its writes.
     void copy_counts(const FileStorage& from) {
@@ -40,6 +44,7 @@ private:
     std::string folder_;  // always ends with '/'
     std::size_t max_read_;
     int write_count_ = 0;
+    bool durable_ = true;
     unsigned temp_serial_ = 0;
     std::set<std::string> swept_; // names whose leftover temporary files were removed
     void remove_stale_temps(const std::string& name);
