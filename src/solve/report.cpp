@@ -275,6 +275,8 @@ std::string report_text(const BehaviourRegistry& registry, const std::string& sc
         for (const auto& l : path_labels(r, dead.front())) out += "  " + l + "\n";
     } else if (r.complete) {
         out += "dead ends: none\n";
+    } else {
+        out += "dead ends: none found among the choices followed\n";
     }
     if (!r.first_refusal.empty()) out += "note: " + std::to_string(r.refused_copies) + " copies refused: " + r.first_refusal + "\n";
     return out;

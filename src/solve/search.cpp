@@ -89,7 +89,7 @@ public:
                     }
                     continue;
                 }
-                bool safe = snap.ended || only_adds(here, snap);
+                bool safe = !snap.ended && only_adds(here, snap);
                 out.push_back({std::move(copy), std::move(snap), std::move(lines), a.label});
                 if (o_.first_safe && safe) {
                     std::vector<Successor> one;
@@ -182,7 +182,12 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
             }
         }
     };
-    while (!queue.empty() || (r.end < 0 && !aside.empty())) {
+    // Once the end is found, the choices put aside are still followed for a
+    // while: that is where the dead ends are.
+    const std::size_t kAfterEnd = 200; // actions
+    std::size_t budget = 0;
+    while (!queue.empty() || (!aside.empty() && (r.end < 0 || r.actions_played < budget))) {
+        if (r.end >= 0 && budget == 0) budget = r.actions_played + kAfterEnd;
         if (queue.empty()) {
             // The preferred way ran out: open the choices put aside, nearest the start first.
             auto best = std::min_element(aside.begin(), aside.end(), [&](const auto& a, const auto& b) {
