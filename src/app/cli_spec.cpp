@@ -33,7 +33,8 @@ const std::vector<CommandSpec>& command_specs() {
           {"--seed", "N", "seeds the random source (default: a new seed each run)"},
           {"--frames", "N", "quits after N frames"},
           {"--verbose", nullptr, "prints every log line of the game, not only warnings and errors"}}},
-        {"check", "SCENE", "lists every fault of the scene with its location; exit 1 when any", kSceneNote, {}},
+        {"check", "SCENE", "lists every fault of the scene with its location; exit 1 when any", kSceneNote,
+         {{"--solve", nullptr, "also searches the game to its end page (as latchkey solve); exit 1 when it cannot be won"}}},
         {"autoplay", "SCENE SCRIPT", "runs a script on the headless back end; exit 1 naming the line that failed",
          "Prints the game's log as it goes (--quiet: only warnings and errors).\n"
          "The script language is in docs/autoplay.md.",

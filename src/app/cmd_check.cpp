@@ -33,10 +33,13 @@ int cmd_check(const std::vector<std::string>& args) {
     for (auto& f : findings) print(f, "");
     // Puzzle figures are information, not faults.
     for (auto& f : puzzle_notes(*scene.root)) print(f, "note: ");
+    // --solve: the search of the game, after the scene's own faults.
+    const bool unwinnable = findings.empty() && parsed.has("--solve") && check_solve(parsed.positional[0]) != 0;
     if (!findings.empty()) {
         std::printf("%zu finding%s\n", findings.size(), findings.size() == 1 ? "" : "s");
         return 1;
     }
+    if (unwinnable) return 1;
     std::printf("%s: no faults found\n", scene.file.c_str());
     return 0;
 }
