@@ -119,7 +119,9 @@ std::vector<Action> actions_of(World& world) {
         for (auto& c : n.components())
             if (c->as_behaviour()) acts = true;
         if (!acts || kNoProgress.count(n.name())) return;
-        if (item == 0) return; // the empty slot look
+        // A press on a held item starts a drag unless it is one of the items
+        // with a close-up, and the drags are tried below.
+        if (item == 0 || (item > 0 && Inventory_Script::inner_row_of(item) == 0)) return;
         if (!on_top(world, n)) return;
         out.push_back({Action::Kind::Click, n.path_with_indexes(), "", 0, "click " + n.path_with_indexes()});
     });
