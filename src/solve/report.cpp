@@ -206,6 +206,17 @@ std::vector<std::string> blockers(const BehaviourRegistry& registry, const std::
                     for (int k : h->hit_arr)
                         if (!flag(sv.hit_arr, k)) needs += (needs.empty() ? "" : ", ") + need_item(w, r, state, k);
                 out.push_back("target " + at + " is not done; it takes " + needs);
+            } else if (done && h->char_scale != 0 && !snap.ended) {
+                // The end comes only with the drop that completes the final target.
+                std::string by;
+                std::vector<int> path = path_to(r, state);
+                for (std::size_t i = 1; i < path.size() && by.empty(); ++i)
+                    for (int k : h->hit_arr)
+                        if (!flag(r.states[static_cast<size_t>(path[i - 1])].snap.save.hit_arr, k) &&
+                            flag(r.states[static_cast<size_t>(path[i])].snap.save.hit_arr, k))
+                            by = r.states[static_cast<size_t>(path[i])].label;
+                out.push_back("the final target " + at + " can no longer end the game: its flags are set" +
+                              (by.empty() ? std::string() : " (by \"" + by + "\")") + ", so no drop completes it");
             }
         }
         if (auto* z = n.get<Zoom_Touch>()) {
@@ -273,7 +284,9 @@ std::string report_text(const BehaviourRegistry& registry, const std::string& sc
     } else if (!dead.empty()) {
         out += "dead ends: " + std::to_string(dead.size()) + " states from which the end cannot be reached; the nearest:\n";
         for (const auto& l : path_labels(r, dead.front())) out += "  " + l + "\n";
-    } else if (r.complete) {
+        out += "there:\n";
+        for (const auto& l : blockers(registry, scene, options, r, dead.front())) out += "  " + l + "\n";
+    } else if (r.complete && r.every_choice) {
         out += "dead ends: none\n";
     } else {
         out += "dead ends: none found among the choices followed\n";

@@ -5,7 +5,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <functional>
+#include <set>
+
+#include "items/object_collect.h"
 #include "platform/world.h"
+#include "puzzles/number_lock.h"
+#include "puzzles/piece_puzzle.h"
+#include "puzzles/rot_puzzle.h"
+#include "rooms/door_script.h"
 #include "solve/actions.h"
 #include "solve/player.h"
 
@@ -23,6 +31,23 @@ std::string view_key(const Snapshot& s) {
 }
 
 bool same_progress(const Snapshot& a, const Snapshot& b) { return a.save == b.save && a.ended == b.ended; }
+
+// Items that a step other than a drop uses up when held: a collect, a door,
+// a puzzle or a lock with `iobj_remove`. Gaining one is a choice, since
+// taking it before that step loses it there.
+std::set<int> used_up_by_steps(World& w) {
+    std::set<int> out;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (auto* c = n.get<Object_Collect>(); c && c->iobj_remove) out.insert(c->iobj_remove);
+        if (auto* d = n.get<Door_script>(); d && d->iobj_remove) out.insert(d->iobj_remove);
+        if (auto* p = n.get<PiecePuzzleCore>(); p && p->iobj_remove) out.insert(p->iobj_remove);
+        if (auto* l = n.get<NumberLock>(); l && l->iobj_remove) out.insert(l->iobj_remove);
+        if (auto* r = n.get<rot_puzzle>(); r && r->iobj_remove) out.insert(r->iobj_remove);
+        for (int i = 0; i < n.child_count(); ++i) walk(*n.child(i));
+    };
+    if (w.root()) walk(*w.root());
+    return out;
+}
 
 // Sets flags or gains items, clears and loses nothing.
 bool only_adds(const Snapshot& from, const Snapshot& to) {
@@ -55,7 +80,16 @@ struct View {
 
 class Search {
 public:
-    Search(const SearchOptions& o, SearchResult& r) : o_(o), r_(r) {}
+    Search(const SearchOptions& o, SearchResult& r, std::set<int> risky) : o_(o), r_(r), risky_(std::move(risky)) {}
+
+    // Only adds, and gains no item that a later step could use up.
+    bool safe(const Snapshot& from, const Snapshot& to) const {
+        if (to.ended || !only_adds(from, to)) return false;
+        std::vector<int> had = items_held(from.save);
+        for (int k : items_held(to.save))
+            if (risky_.count(k) && std::count(had.begin(), had.end(), k) == 0) return false;
+        return true;
+    }
 
     // The steps out of a state: the actions of every view its clicks open,
     // nearest first; with first_safe, the first step that only adds.
@@ -89,9 +123,10 @@ public:
                     }
                     continue;
                 }
-                bool safe = !snap.ended && only_adds(here, snap);
+                bool is_safe = safe(here, snap);
                 out.push_back({std::move(copy), std::move(snap), std::move(lines), a.label});
-                if (o_.first_safe && safe) {
+                if (o_.first_safe && is_safe) {
+                    r_.every_choice = false;
                     std::vector<Successor> one;
                     one.push_back(std::move(out.back()));
                     return one;
@@ -105,6 +140,7 @@ private:
     const SearchOptions& o_;
     SearchResult& r_;
     PuzzleMemo memo_;
+    std::set<int> risky_;
 };
 
 } // namespace
@@ -120,7 +156,7 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
     SearchResult r;
     r.first_safe = options.first_safe;
     HeadlessOptions run = options.run;
-    run.durable_saves = false; // thousands of short-lived games; none outlives the search
+    run.memory_saves = true; // thousands of short-lived games; none outlives the search
     auto start = std::make_unique<HeadlessGame>(registry, run);
     std::vector<SceneError> errors;
     if (!start->load(scene, &errors)) {
@@ -145,7 +181,7 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
     using Entry = std::pair<int, int>; // cost, state
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
     queue.push({0, 0});
-    Search s(options, r);
+    Search s(options, r, used_up_by_steps(r.states[0].game->world()));
     bool gave_up = false;
     // Alternatives put aside by the greedy order, cheapest state first.
     std::vector<std::pair<int, std::vector<Successor>>> aside;

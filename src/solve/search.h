@@ -55,6 +55,7 @@ struct SearchResult {
     std::vector<State> states;      // states[0] is the start
     int end = -1;                   // the cheapest end state
     bool complete = false;          // every state found was expanded
+    bool every_choice = true;       // no step was passed over for one that only adds
     bool first_safe = true;
     std::size_t actions_played = 0; // actions played on copies
     std::size_t refused_copies = 0; // copies a world refused

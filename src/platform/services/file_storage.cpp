@@ -138,7 +138,7 @@ std::string safe_folder_name(const std::string& app_id) {
 // Writes, syncs and closes a file just created at `path`; on a failure the
 // file is removed and `error` says why.
 bool fill_new_file(Fd& fd, const std::string& path, const std::vector<std::uint8_t>& bytes,
-                   const std::string& name, std::string* error, bool sync) {
+                   const std::string& name, std::string* error) {
     auto fail = [&](const std::string& what, int err) {
         if (fd.ok()) fd.close();
         ::unlink(path.c_str());
@@ -147,7 +147,7 @@ bool fill_new_file(Fd& fd, const std::string& path, const std::vector<std::uint8
     };
     int err = 0;
     if (!write_all(fd.get(), bytes.data(), bytes.size(), &err)) return fail("cannot write", err);
-    if (sync && fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
+    if (fsync_retry(fd.get()) != 0) return fail("cannot sync", errno);
     if (fd.close() != 0) return fail("cannot close", errno);
     return true;
 }
@@ -164,6 +164,7 @@ std::string FileStorage::data_path() { return folder_; }
 
 bool FileStorage::exists(const std::string& name) {
     if (!is_plain_file_name(name)) return false;
+    if (memory_) return memory_->count(name) != 0;
     struct stat st {};
     return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -172,6 +173,14 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& na
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
+    }
+    if (memory_) {
+        auto it = memory_->find(name);
+        if (it == memory_->end()) {
+            set_error(error, "cannot open " + name + ": No such file or directory");
+            return std::nullopt;
+        }
+        return it->second;
     }
     const std::string path = path_of(name);
     struct stat link {};
@@ -194,6 +203,14 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read_no_follow(const std::
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
+    }
+    if (memory_) {
+        auto it = memory_->find(name);
+        if (it == memory_->end()) {
+            set_error(error, "cannot open " + name + ": No such file or directory");
+            return std::nullopt;
+        }
+        return it->second;
     }
     return read_path(path_of(name), name, error);
 }
@@ -249,6 +266,11 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
         set_error(error, "invalid file name: " + name);
         return false;
     }
+    if (memory_) {
+        (*memory_)[name] = bytes;
+        ++write_count_;
+        return true;
+    }
     if (!ensure_folder(folder_, error)) return false;
 
     // Same folder as the target so the rename cannot cross file systems.
@@ -265,7 +287,7 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
         return false;
     }
     Fd fd(fd_value);
-    if (!fill_new_file(fd, temp, bytes, name, error, durable_)) return false;
+    if (!fill_new_file(fd, temp, bytes, name, error)) return false;
     if (::rename(temp.c_str(), path_of(name).c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -275,7 +297,7 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
 
     // The new bytes are in place now, but a lost folder entry could still
     // bring the old ones back after a power cut: report it as a failure.
-    if (durable_ && !sync_folder(folder_, error)) return false;
+    if (!sync_folder(folder_, error)) return false;
     ++write_count_;
     if (swept_.insert(name).second) remove_stale_temps(name);
     return true;
@@ -288,6 +310,16 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
         set_error(error, "invalid file name: " + name);
         return false;
     }
+    if (memory_) {
+        if (memory_->count(name)) {
+            if (taken) *taken = true;
+            set_error(error, "cannot create " + name + ": File exists");
+            return false;
+        }
+        (*memory_)[name] = bytes;
+        ++write_count_;
+        return true;
+    }
     if (!ensure_folder(folder_, error)) return false;
     // O_EXCL fails on any existing name, a dangling link included, so nothing
     // is followed or replaced.
@@ -299,8 +331,8 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
         set_error(error, errno_text("cannot create " + name, err));
         return false;
     }
-    if (!fill_new_file(fd, path, bytes, name, error, durable_)) return false;
-    if (durable_ && !sync_folder(folder_, error)) return false;
+    if (!fill_new_file(fd, path, bytes, name, error)) return false;
+    if (!sync_folder(folder_, error)) return false;
     ++write_count_;
     return true;
 }
