@@ -23,6 +23,11 @@ int cmd_solve(const std::vector<std::string>& args) {
     solve::Outcome o = solve::solve_scene(game_registry(), parsed.positional[0], options);
     std::fputs(o.report.c_str(), stdout);
     if (!o.won) return 1;
+    // The walkthrough is played once more on a new game before it is kept.
+    if (std::string failed = solve::replay(game_registry(), parsed.positional[0], options, o.script); !failed.empty()) {
+        std::fprintf(stderr, "latchkey: the walkthrough found does not play back: %s\n", failed.c_str());
+        return 1;
+    }
     if (parsed.has("--out")) {
         const std::string& out = parsed.values("--out")[0];
         std::ofstream f(out, std::ios::binary);
@@ -30,7 +35,7 @@ int cmd_solve(const std::vector<std::string>& args) {
             std::fprintf(stderr, "latchkey: cannot write %s\n", out.c_str());
             return 1;
         }
-        std::printf("walkthrough written to %s\n", out.c_str());
+        std::printf("walkthrough written to %s (played back: every expectation held)\n", out.c_str());
     }
     return 0;
 }

@@ -160,7 +160,8 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
     auto start = std::make_unique<HeadlessGame>(registry, run);
     std::vector<SceneError> errors;
     if (!start->load(scene, &errors)) {
-        r.error = errors.empty() ? "the scene could not be loaded" : errors.front().format();
+        if (errors.empty()) r.error = "the scene could not be loaded";
+        for (const auto& e : errors) r.error += (r.error.empty() ? "" : "\n") + e.format();
         return r;
     }
     r.loaded = true;

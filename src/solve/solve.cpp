@@ -2,10 +2,22 @@
 
 #include <filesystem>
 
+#include "backends/headless/autoplay.h"
 #include "solve/report.h"
 #include "solve/script_writer.h"
 
 namespace lk::solve {
+
+std::string replay(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options,
+                   const std::string& script) {
+    HeadlessGame game(registry, options.run);
+    if (!game.load(scene)) return "the scene could not be loaded";
+    std::vector<ScriptLine> lines;
+    std::string error;
+    if (!parse_script(script, lines, error)) return error;
+    AutoplayResult r = Autoplay(game, "").run(lines);
+    return r.ok ? "" : r.message;
+}
 
 Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options) {
     Outcome o;

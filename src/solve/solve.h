@@ -18,6 +18,11 @@ struct Outcome {
     std::string script;   // the walkthrough, when won
 };
 
+// Plays a walkthrough on a new game as the search ran it (kind and seed);
+// "" when every expectation held, else the runner's message.
+std::string replay(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options,
+                   const std::string& script);
+
 Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options = {});
 
 } // namespace lk::solve
