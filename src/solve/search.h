@@ -33,7 +33,7 @@ struct SearchOptions {
     HeadlessOptions run;                // platform kind and seed of the game searched
     std::size_t max_states = 20'000;    // distinct states kept before the search gives up
     bool first_safe = true;             // see above; false searches every choice (fewest actions)
-    int view_depth = 4;                 // clicks that only change what is open, before a step
+    int view_depth = 32;                // clicks that only change what is open, before a step
 };
 
 struct State {
