@@ -267,7 +267,9 @@ std::string report_text(const BehaviourRegistry& registry, const std::string& sc
                std::to_string(f.drags) + " drags\n";
         out += "explored: " + explored + "\n";
         auto b = bottlenecks(r);
-        out += "every solution passes (" + std::to_string(b.size()) + "):\n";
+        out += r.every_choice ? "every solution passes (" + std::to_string(b.size()) + "):\n"
+                              : "every solution explored passes (" + std::to_string(b.size()) +
+                                    "; steps that only add were taken one at a time, so each of them counts):\n";
         for (const auto& s : b) out += "  " + s + "\n";
     } else {
         out += "unsolvable: the end page cannot be reached" +
