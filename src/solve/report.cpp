@@ -229,7 +229,7 @@ std::vector<std::string> blockers(const BehaviourRegistry& registry, const std::
             walk_all(*view, [&](Node& v) {
                 std::string needs;
                 int seen = -1, item = 0;
-                if (auto* p = v.get<PiecePuzzleCore>()) seen = p->seen_val ? k : -1, item = p->iobj_remove;
+                if (auto* pz = v.get<PiecePuzzleCore>()) seen = pz->seen_val ? k : -1, item = pz->iobj_remove;
                 else if (auto* l = v.get<NumberLock>(); l && !l->answer.empty()) seen = k, item = l->iobj_remove;
                 else if (auto* rp = v.get<rot_puzzle>()) seen = rp->seen_val ? k : -1, item = rp->iobj_remove;
                 else return;

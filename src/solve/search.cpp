@@ -184,6 +184,7 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
     queue.push({0, 0});
     Search s(options, r, used_up_by_steps(r.states[0].game->world()));
     bool gave_up = false;
+    std::size_t held = 1; // worlds kept for states not yet expanded and choices put aside
     // Alternatives put aside by the greedy order, cheapest state first.
     std::vector<std::pair<int, std::vector<Successor>>> aside;
     auto take = [&](int at, int cost, std::vector<Successor>& next) {
@@ -209,6 +210,13 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
             State& from = r.states[static_cast<size_t>(at)];
             if (std::find(from.next.begin(), from.next.end(), to) == from.next.end()) from.next.push_back(to);
             if (!t.expanded && (fresh || c < t.cost)) {
+                if (!t.game) {
+                    if (held >= options.max_worlds) {
+                        gave_up = true;
+                        continue;
+                    }
+                    ++held;
+                }
                 t.cost = c;
                 t.parent = at;
                 t.steps = from.steps + 1;
@@ -233,6 +241,7 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
             int at = best->first;
             std::vector<Successor> next = std::move(best->second);
             aside.erase(best);
+            held -= next.size();
             r.states[static_cast<size_t>(at)].aside = false;
             take(at, r.states[static_cast<size_t>(at)].cost, next);
             continue;
@@ -243,10 +252,12 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
         if (st.expanded || cost != st.cost) continue;
         st.expanded = true;
         if (st.snap.ended) {
+            if (st.game) st.game.reset(), --held;
             if (r.end < 0) r.end = at;
             continue; // the end page is the last state
         }
         std::unique_ptr<HeadlessGame> game = std::move(st.game);
+        if (game) --held;
         Snapshot here = st.snap;
         std::vector<Successor> next = s.expand(*game, here);
         if (options.first_safe && next.size() > 1) {
@@ -255,6 +266,7 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
             std::vector<Successor> rest;
             for (std::size_t i = 1; i < next.size(); ++i) rest.push_back(std::move(next[i]));
             next.resize(1);
+            held += rest.size();
             r.states[static_cast<size_t>(at)].aside = true;
             aside.emplace_back(at, std::move(rest));
         }

@@ -32,6 +32,7 @@ namespace lk::solve {
 struct SearchOptions {
     HeadlessOptions run;                // platform kind and seed of the game searched
     std::size_t max_states = 20'000;    // distinct states kept before the search gives up
+    std::size_t max_worlds = 400;       // copies of the world held at once (a few MB each) before it gives up
     bool first_safe = true;             // see above; false searches every choice (fewest actions)
     int view_depth = 32;                // clicks that only change what is open, before a step
 };
