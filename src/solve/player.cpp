@@ -11,6 +11,7 @@
 #include "platform/world.h"
 #include "solve/actions.h"
 #include "solve/puzzle_moves.h"
+#include "solve/state_key.h"
 
 namespace lk::solve {
 
@@ -36,7 +37,8 @@ void Player::wait(const char* seconds) { run(std::string("wait ") + seconds); }
 bool at_rest(HeadlessGame& game) {
     World& w = game.world();
     const GlobalState& g = w.state().get<GlobalState>();
-    return g.mouse_enabled && g.tween_val == 0 && w.pending_calls() == 0 && w.tweens().active_count() == 0;
+    return g.mouse_enabled && g.tween_val == 0 && w.pending_calls() == 0 && w.pending_starts() == 0 &&
+           w.tweens().active_count() == 0;
 }
 
 bool Player::settle(double limit) {
@@ -44,8 +46,14 @@ bool Player::settle(double limit) {
     const int step = 6;
     int frames = 0;
     const int most = static_cast<int>(limit * 60);
+    // The end page may go on calling the ads and the more-games list; it is
+    // the last state, done once its pages have started.
+    auto done = [&] {
+        World& w = game_.world();
+        return at_rest(game_) || (w.pending_starts() == 0 && snapshot(w).ended);
+    };
     // At least one step: a press's effects start in the frames after it.
-    while ((frames == 0 || !at_rest(game_)) && frames < most) {
+    while ((frames == 0 || !done()) && frames < most) {
         game_.step(step);
         frames += step;
     }
@@ -54,8 +62,13 @@ bool Player::settle(double limit) {
         std::snprintf(text, sizeof text, "wait %.1f", frames / 60.0);
         lines_.push_back(text);
     }
-    if (!at_rest(game_)) {
-        failure_ = "the game did not come to rest within " + std::to_string(static_cast<int>(limit)) + " s";
+    if (!done()) {
+        World& w = game_.world();
+        const GlobalState& g = w.state().get<GlobalState>();
+        failure_ = "the game did not come to rest within " + std::to_string(static_cast<int>(limit)) + " s (" +
+                   (g.mouse_enabled ? "" : "input lock taken, ") + std::to_string(w.pending_calls()) +
+                   " timed calls, " + std::to_string(w.pending_starts()) + " starts, " +
+                   std::to_string(w.tweens().active_count()) + " tweens pending)";
         return false;
     }
     return true;

@@ -44,8 +44,8 @@ private:
     std::string failure_;
 };
 
-// Whether the game is at rest: input free, nothing in flight, no timed call
-// or tween pending.
+// Whether the game is at rest: input free, nothing in flight, no timed call,
+// start or tween pending.
 bool at_rest(HeadlessGame& game);
 
 // Plays the action and waits for its effects; false (with player.failure())
