@@ -35,5 +35,8 @@ int cmd_play(const std::vector<std::string>& args);
 int cmd_export(const std::vector<std::string>& args);
 int cmd_export_web(const std::vector<std::string>& args);
 int cmd_export_desktop(const std::vector<std::string>& args);
+int cmd_solve(const std::vector<std::string>& args);
+// `check --solve`: prints the search's report under the findings; 1 when the game cannot be won.
+int check_solve(const std::string& scene);
 
 } // namespace lk::cli

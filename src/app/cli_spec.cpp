@@ -37,7 +37,8 @@ const std::vector<CommandSpec>& command_specs() {
          "Errors are faults the game meets while running (they stop play) and what keeps\n"
          "the game from being won; warnings are likely mistakes that do not stop play.\n"
          "SCENE is a scene folder (holding scene.json) or its scene.json.",
-         {{"--strict", nullptr, "warnings fail too (exit 1), for CI"}}},
+         {{"--strict", nullptr, "warnings fail too (exit 1), for CI"},
+          {"--solve", nullptr, "also searches the game to its end page (as latchkey solve); exit 1 when it cannot be won"}}},
         {"map", "SCENE OUT.svg|OUT.png|OUT.dot", "draws the game's puzzle dependency chart and prints its figures",
          "Steps (collect, use, solve, open, see) are boxes grouped by room; an arrow\n"
          "runs from each step to those that need what it gives. The longest chain is\n"
@@ -48,6 +49,15 @@ const std::vector<CommandSpec>& command_specs() {
          "Prints the game's log as it goes (--quiet: only warnings and errors).\n"
          "The script language is in docs/autoplay.md.",
          {kAs, kSaveDir, kSeed, kScreen, {"--quiet", nullptr, "prints only the log's warnings and errors"}}},
+        {"solve", "SCENE", "searches the game from the title to the end page; writes a walkthrough, exit 1 when it cannot be won",
+         "Breadth-first over every click, drag and puzzle, on the headless back end:\n"
+         "the walkthrough it writes is a shortest one in actions. It prints the\n"
+         "figures (length, states, the steps every solution passes) and, when the\n"
+         "end cannot be reached, the furthest state and what blocks it.\n"
+         "See docs/solve.md.",
+         {kAs, kSeed, {"--out", "FILE", "writes the walkthrough there (an autoplay script)"},
+          {"--shortest", nullptr, "branches on every choice, not only those that use something up: fewest actions, slower"},
+          {"--max-states", "N", "gives up after N distinct states (default 20000)"}}},
         {"shot", "SCENE OUT.png", "renders a frame (after the script, if any) to a PNG image, without a window",
          kSceneNote, {{"--script", "SCRIPT", "an autoplay script to run first"}, kAs, kSaveDir, kSeed, kScreen}},
         {"save", "show FILE | save write FILE", "prints a save file as JSON, or writes one from JSON",

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "app/cli.h"
@@ -34,6 +35,10 @@ int cmd_check(const std::vector<std::string>& args) {
     }
     LoadedScene& scene = result.scene ? *result.scene : *result.partial;
     Findings findings = check_scene(reg, *scene.root);
+    // Faults that break the game while it runs; a search plays only a game without them.
+    const bool runs = result.scene && std::none_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Error;
+    });
     // Whether the game can be won, from the steps its behaviours declare; a
     // scene without the game's root is a test scene of the engine, no game.
     if (scene.root->behaviour("Global"))
@@ -47,13 +52,16 @@ int cmd_check(const std::vector<std::string>& args) {
     }
     // Puzzle figures are information, not faults.
     for (auto& f : puzzle_notes(*scene.root)) print_finding(scene, f, "note: ");
+    // --solve: the search of the game, when it runs at all.
+    const bool unwinnable = runs && parsed.has("--solve") && check_solve(parsed.positional[0]) != 0;
     if (findings.empty() && !errors) {
+        if (unwinnable) return 1;
         std::printf("%s: no faults found\n", scene.file.c_str());
         return 0;
     }
     std::printf("%zu error%s, %zu warning%s%s\n", errors, plural(errors), warnings, plural(warnings),
                 strict && warnings ? " (--strict: warnings fail too)" : "");
-    return errors || (strict && warnings) ? 1 : 0;
+    return errors || unwinnable || (strict && warnings) ? 1 : 0;
 }
 
 } // namespace lk::cli

@@ -45,6 +45,7 @@ int run(std::vector<std::string> args) {
     if (cmd == "shot") return cmd_shot(args);
     if (cmd == "save") return cmd_save(args);
     if (cmd == "export") return cmd_export(args);
+    if (cmd == "solve") return cmd_solve(args);
     if (!cmd.empty() && cmd[0] == '-') std::fprintf(stderr, "latchkey: unknown option %s\n", cmd.c_str());
     else std::fprintf(stderr, "latchkey: unknown command \"%s\"\n", cmd.c_str());
     std::fputs("Try 'latchkey --help' for the commands and their options.\n", stderr);

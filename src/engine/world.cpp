@@ -271,6 +271,14 @@ bool World::is_invoking(const Behaviour* b, const MethodCall& method) const {
     return false;
 }
 
+std::size_t World::pending_calls() const {
+    std::size_t n = 0;
+    for (auto* list : {&timers_, &running_})
+        for (auto& t : *list)
+            if (!t.cancelled && t.repeat < 0) ++n;
+    return n;
+}
+
 void World::run_timers() {
     const std::uint64_t seq_limit = timer_seq_;
     auto is_due = [&](const Timer& t) { return t.seq < seq_limit && t.due <= time_ + kTimeEpsilon; };

@@ -75,6 +75,10 @@ public:
     void cancel_invoke(Behaviour* b, const MethodCall& method);
     bool is_invoking(const Behaviour* b, const std::string& op) const;
     bool is_invoking(const Behaviour* b, const MethodCall& method) const;
+    // Timed calls still due that run once (repeating ones never run out).
+    std::size_t pending_calls() const;
+    // Behaviours enabled whose `start` has not run yet.
+    std::size_t pending_starts() const { return start_queue_.size(); }
     // Runs a registered operation of b's class now; unknown names are logged.
     bool call(Behaviour* b, const std::string& op, const nlohmann::json& arg);
 

@@ -51,6 +51,7 @@ bool HeadlessGame::start(LoadedScene scene) {
     world_.reset();
     platform_ = std::make_unique<HeadlessPlatform>(save_dir_, options_.kind, options_.screen_w, options_.screen_h,
                                                    scene.game.app_id);
+    if (options_.memory_saves) platform_->storage().keep_in_memory();
     Platform platform = platform_->platform();
     if (options_.screenshot) platform.screenshot = options_.screenshot;
     world_ = std::make_unique<World>(platform);
@@ -77,6 +78,10 @@ std::unique_ptr<HeadlessGame> HeadlessGame::copy(std::string* why) const {
     }
     out->platform_ = platform_->copy(out->save_dir_, reason);
     if (!out->platform_) return refuse(reason);
+    if (platform_->storage().in_memory()) {
+        out->platform_->storage().keep_in_memory();
+        out->platform_->storage().copy_memory(platform_->storage());
+    }
     out->world_ = world_->copy(out->platform_->platform(), &reason);
     if (!out->world_) return refuse(reason);
     return out;

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::string save_dir;       // "" makes a fresh temporary folder, removed afterwards
     std::uint64_t seed = 1;
     int screen_w = 800, screen_h = 480;
+    bool memory_saves = false;  // the save files kept in memory, never on disk (a search's games)
     ScreenshotKit* screenshot = nullptr; // replaces the simulated captures (a benchmark drawing real ones)
 };
 
@@ -42,7 +43,8 @@ public:
     // and the records of the kit, http, web view, audio and the rest as they
     // are now (HeadlessPlatform::copy). Saves and platform calls of the copy
     // never reach this game. Null, with the reason in `why`, when the world
-    // or the services cannot be copied now (World::copy).
+    // or the services cannot be copied now (World::copy). A game that keeps
+    // its saves in memory gives the copy a copy of them instead.
     std::unique_ptr<HeadlessGame> copy(std::string* why = nullptr) const;
 
     World& world() { return *world_; }

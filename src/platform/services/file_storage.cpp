@@ -164,6 +164,7 @@ std::string FileStorage::data_path() { return folder_; }
 
 bool FileStorage::exists(const std::string& name) {
     if (!is_plain_file_name(name)) return false;
+    if (memory_) return memory_->count(name) != 0;
     struct stat st {};
     return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -172,6 +173,14 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& na
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
+    }
+    if (memory_) {
+        auto it = memory_->find(name);
+        if (it == memory_->end()) {
+            set_error(error, "cannot open " + name + ": No such file or directory");
+            return std::nullopt;
+        }
+        return it->second;
     }
     const std::string path = path_of(name);
     struct stat link {};
@@ -194,6 +203,14 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read_no_follow(const std::
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
+    }
+    if (memory_) {
+        auto it = memory_->find(name);
+        if (it == memory_->end()) {
+            set_error(error, "cannot open " + name + ": No such file or directory");
+            return std::nullopt;
+        }
+        return it->second;
     }
     return read_path(path_of(name), name, error);
 }
@@ -249,6 +266,11 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
         set_error(error, "invalid file name: " + name);
         return false;
     }
+    if (memory_) {
+        (*memory_)[name] = bytes;
+        ++write_count_;
+        return true;
+    }
     if (!ensure_folder(folder_, error)) return false;
 
     // Same folder as the target so the rename cannot cross file systems.
@@ -287,6 +309,16 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return false;
+    }
+    if (memory_) {
+        if (memory_->count(name)) {
+            if (taken) *taken = true;
+            set_error(error, "cannot create " + name + ": File exists");
+            return false;
+        }
+        (*memory_)[name] = bytes;
+        ++write_count_;
+        return true;
     }
     if (!ensure_folder(folder_, error)) return false;
     // O_EXCL fails on any existing name, a dangling link included, so nothing

@@ -1,6 +1,8 @@
 #pragma once
 // Storage in a real folder, shared by the headless and desktop back ends.
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -24,6 +26,16 @@ public:
     bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error,
                         bool* taken) override;
     int write_count() override { return write_count_; }
+    // Files kept in memory from now on, never on disk (a search's many
+    // short-lived games); the folder is left alone.
+    void keep_in_memory() {
+        if (!memory_) memory_ = std::make_unique<std::map<std::string, std::vector<std::uint8_t>>>();
+    }
+    bool in_memory() const { return memory_ != nullptr; }
+    // For a copy of a game: the files another storage keeps in memory.
+    void copy_memory(const FileStorage& from) {
+        if (from.memory_) memory_ = std::make_unique<std::map<std::string, std::vector<std::uint8_t>>>(*from.memory_);
+    }
     // For a copy of a game on a folder of its own: the counts of another
     // storage, as if this one had made its writes.
     void copy_counts(const FileStorage& from) {
@@ -40,6 +52,7 @@ private:
     std::string folder_;  // always ends with '/'
     std::size_t max_read_;
     int write_count_ = 0;
+    std::unique_ptr<std::map<std::string, std::vector<std::uint8_t>>> memory_;
     unsigned temp_serial_ = 0;
     std::set<std::string> swept_; // names whose leftover temporary files were removed
     void remove_stale_temps(const std::string& name);

@@ -79,6 +79,37 @@ TEST_F(FileStorageTest, CreatesMissingFoldersAndReplacesWholeFile) {
     EXPECT_EQ(listing(folder), std::vector<std::string>{"save.json"});
 }
 
+// Kept in memory, the files behave as on disk and the folder is never
+// touched; a copy takes the files as they are and goes its own way.
+TEST_F(FileStorageTest, FilesKeptInMemoryNeverReachTheFolder) {
+    const fs::path folder = root_ / "data";
+    FileStorage storage(folder.string());
+    storage.keep_in_memory();
+    std::string error;
+    EXPECT_FALSE(storage.exists("save.bin"));
+    EXPECT_FALSE(storage.read("save.bin", &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(storage.write_atomic("save.bin", bytes_of("one"), nullptr));
+    bool taken = false;
+    EXPECT_FALSE(storage.create_private("save.bin", bytes_of("two"), &error, &taken));
+    EXPECT_TRUE(taken);
+    ASSERT_TRUE(storage.create_private("other.bin", bytes_of("three"), nullptr, &taken));
+    EXPECT_TRUE(storage.exists("save.bin"));
+    EXPECT_EQ(*storage.read_no_follow("save.bin", nullptr), bytes_of("one"));
+    EXPECT_EQ(storage.write_count(), 2);
+    EXPECT_FALSE(storage.write_atomic("../out.bin", bytes_of("x"), nullptr));
+    EXPECT_FALSE(fs::exists(folder));
+
+    FileStorage copy(folder.string());
+    copy.keep_in_memory();
+    copy.copy_memory(storage);
+    ASSERT_TRUE(copy.write_atomic("save.bin", bytes_of("four"), nullptr));
+    EXPECT_EQ(*copy.read("save.bin", nullptr), bytes_of("four"));
+    EXPECT_EQ(*storage.read("save.bin", nullptr), bytes_of("one"));
+    EXPECT_EQ(*copy.read("other.bin", nullptr), bytes_of("three"));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST_F(FileStorageTest, RefusesNamesThatLeaveTheFolder) {
     fs::path folder = root_ / "data";
     FileStorage storage(folder.string());
