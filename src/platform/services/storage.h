@@ -30,7 +30,19 @@ public:
     // fails with *taken set (taken may be null).
     virtual bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                 std::string* error, bool* taken) = 0;
-    // Successful writes so far; lets tests see that something was saved.
+    // The game's save: replaces `name` like write_atomic, but may return
+    // before the bytes are on disk (a storage with a writer thread writes them
+    // there, the newest save of a name first). Bytes the file was last given
+    // are not written again. False with the reason when the save failed at
+    // once; failures found later come from take_save_failures.
+    virtual bool save(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) = 0;
+    // Returns once every save handed over is on disk or has failed. Reads
+    // (exists, read, read_no_follow) do this first.
+    virtual void flush() = 0;
+    // Reasons of saves that failed after save() returned, each given once.
+    virtual std::vector<std::string> take_save_failures() = 0;
+    // Saves so far (handed over, or already on disk with the same bytes) and
+    // other successful writes; lets tests see that something was saved.
     virtual int write_count() = 0;
 };
 
