@@ -226,9 +226,11 @@ std::string FileStorage::data_path() { return folder_; }
 
 bool FileStorage::exists(const std::string& name) {
     if (!is_plain_file_name(name)) return false;
-    flush();
+    // A save on its way will be there: asking need not wait for the disk
+    // (starting a new game asks).
     struct stat st {};
-    return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    return writer_ && writer_->pending(name);
 }
 
 std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& name, std::string* error) {

@@ -43,6 +43,11 @@ void WriteBehind::forget(const std::string& name) {
     last_.erase(name);
 }
 
+bool WriteBehind::pending(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_.count(name) != 0 || (busy_ && busy_name_ == name);
+}
+
 void WriteBehind::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (waiting_.empty() && !busy_) return;

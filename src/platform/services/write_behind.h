@@ -29,6 +29,8 @@ public:
     void post(const std::string& name, std::vector<std::uint8_t> bytes);
     // The file was written another way: the next post of `name` is written.
     void forget(const std::string& name);
+    // A write of `name` waits or is under way.
+    bool pending(const std::string& name);
     // Returns once nothing waits or is being written.
     void flush();
     // Saves that reached the disk, counting those a newer one replaced and

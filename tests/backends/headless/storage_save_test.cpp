@@ -122,7 +122,6 @@ TEST_F(StorageWriter, TheNewestSaveWinsAndEveryReadWaitsForIt) {
     const Case cases[] = {
         {"read", [](Storage& s) { return text_of(s->read("save.txt", nullptr)); }},
         {"read_no_follow", [](Storage& s) { return text_of(s->read_no_follow("save.txt", nullptr)); }},
-        {"exists", [&](Storage& s) { return s->exists("save.txt") ? file_text(file) : "none"; }},
         {"write_count", [&](Storage& s) { return s->write_count() == 3 ? file_text(file) : "miscounted"; }},
         {"flush", [&](Storage& s) { s->flush(); return file_text(file); }},
         {"end of the storage", [&](Storage& s) { s.reset(); return file_text(file); }},
@@ -135,6 +134,8 @@ TEST_F(StorageWriter, TheNewestSaveWinsAndEveryReadWaitsForIt) {
         storage->hold_writes(true);
         for (const char* b : {"one", "two", "three"}) ASSERT_TRUE(storage->save("save.txt", bytes_of(b), nullptr));
         EXPECT_FALSE(fs::exists(file)) << "nothing is written while held";
+        EXPECT_TRUE(storage->exists("save.txt")) << "a save on its way exists";
+        EXPECT_FALSE(fs::exists(file)) << "and asking does not wait for it";
         EXPECT_EQ(c.read_back(storage), "three");
         if (storage) {
             EXPECT_EQ(storage->disk_writes(), 1) << "the saves it replaced never reached the disk";
