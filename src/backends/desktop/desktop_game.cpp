@@ -141,6 +141,8 @@ public:
 
     ~Player() {
         overlay_.reset();
+        // The game is over: the sound is not waited for (the saves are).
+        if (session_) session_->audio.leave_at_exit();
         end_session();
         renderer_.reset();
         if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
@@ -450,7 +452,10 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
         Player player(registry, scene_path, options, t0, std::move(first_load));
         rc = player.run();
     }
-    SDL_Quit();
+    // The sound may still be opening on its thread, or open (Player::~Player
+    // leaves it): quitting SDL's audio would wait for both. The window and
+    // the display go; the process's end closes the rest.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return rc;
 }
 
