@@ -6,6 +6,7 @@
 #include "tools/desktop_entry.h"
 #include "tools/desktop_export.h"
 #ifdef LK_HAVE_DESKTOP
+#include "backends/desktop/curl_library.h"
 #include "backends/desktop/scene_renderer.h"
 #endif
 
@@ -33,6 +34,7 @@ int cmd_export_desktop(const std::vector<std::string>& args) {
     }
 #ifdef LK_HAVE_DESKTOP
     options.font = default_font_path();
+    options.opened_later = {kCurlSoname};
 #endif
     tools::DesktopExportResult result;
     std::string error;

@@ -5,6 +5,7 @@
 #include "core/nrbf_writer.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/log.h"
 #include "platform/world.h"
 
 namespace lk::saves {
@@ -22,12 +23,33 @@ void save(Global& g) {
     data.door_arr = g.gs().door_arr;
     data.inv_arr = g.gs().inv_arr;
     data.resume = g.gs().resume;
-    // Written to a temporary file and renamed over the save, so a crash or a
-    // full disk leaves the previous save whole.
-    std::string error;
-    if (!p.storage || !p.storage->write_atomic(file_name(g), encode_save(data), &error))
-        g.log().error("could not save the game: " + (p.storage ? error : std::string("no storage")));
+    if (!p.storage) {
+        g.log().error("could not save the game: no storage");
+    } else {
+        report_failures(p, g.log());
+        // Written to a temporary file and renamed over the save, so a crash or
+        // a full disk leaves the previous save whole; on the storage's writer
+        // thread where it has one, and not at all when the file holds these
+        // bytes already.
+        std::string error;
+        if (!p.storage->save(file_name(g), encode_save(data), &error))
+            g.log().error("could not save the game: " + error);
+    }
+    // The page stores its files on every save, as it always has; an
+    // unchanged file costs it nothing.
     if (p.kind == PlatformKind::Web && p.host_page) p.host_page->call_bridge("SyncFiles", {});
+}
+
+void report_failures(Platform& p, Log& log) {
+    if (!p.storage) return;
+    for (const std::string& error : p.storage->take_save_failures())
+        log.error("could not save the game: " + error);
+}
+
+void flush(Platform& p, Log& log) {
+    if (!p.storage) return;
+    p.storage->flush();
+    report_failures(p, log);
 }
 
 namespace {

@@ -10,6 +10,8 @@ namespace lk {
 
 class BehaviourRegistry;
 class Global;
+class Log;
+struct Platform;
 
 namespace saves {
 
@@ -18,6 +20,11 @@ std::string file_name(const Global& g);
 
 // Global.SaveGame: writes the save, keeping the previous one whole on failure.
 void save(Global& g);
+// Logs the saves that failed after save() returned (the writer thread's).
+void report_failures(Platform& p, Log& log);
+// Waits until every save is on disk (quit, the window hidden), then reports
+// the failures.
+void flush(Platform& p, Log& log);
 // Global.LoadGame: reads the save into the state; a damaged one changes nothing.
 void load(Global& g);
 // Global.ResetData: a new game's progress, when there is a save.

@@ -77,7 +77,7 @@ bool export_desktop(const DesktopExportOptions& options, const BehaviourRegistry
     }
     if (!finds_libraries_beside_itself(options.program, error)) return false;
     std::vector<LinkedLibrary> bundle;
-    if (!libraries_to_bundle(options.program, bundle, error)) return false;
+    if (!libraries_to_bundle(options.program, options.opened_later, bundle, error)) return false;
     std::string text;
     const fs::path scene_json = fs::path(scene.folder) / "scene.json";
     if (read_file(scene_json.string(), text, std::size_t{64} << 20) != FileRead::Ok) {

@@ -21,6 +21,9 @@ struct DesktopExportOptions {
     std::string program; // the latchkey program to bundle (the running one)
     std::string font;    // the default font to bundle; "" or a missing file for none
     bool tar = false;    // also OUT.tar.gz beside the folder
+    // Libraries the program opens when first needed (libcurl): bundled with
+    // what they link, as if the program linked them.
+    std::vector<std::string> opened_later;
 };
 
 struct DesktopExportResult {

@@ -1,5 +1,10 @@
 #include "tools/linked_libraries.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <set>
+
 #include "tools/run_program.h"
 #include "tools/system_libraries.h"
 
@@ -57,12 +62,36 @@ bool linked_libraries(const std::string& program, std::vector<LinkedLibrary>& ou
     return true;
 }
 
-bool libraries_to_bundle(const std::string& program, std::vector<LinkedLibrary>& out, std::string& error) {
+std::string library_path(const std::string& soname, std::string& error) {
+    void* lib = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    link_map* map = nullptr;
+    if (!lib || dlinfo(lib, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) {
+        const char* why = dlerror();
+        error = "the program opens " + soname + ", which is not found" + (why ? std::string(" (") + why + ")" : "");
+        if (lib) dlclose(lib);
+        return {};
+    }
+    std::string path = map->l_name;
+    dlclose(lib);
+    return path;
+}
+
+bool libraries_to_bundle(const std::string& program, const std::vector<std::string>& opened_later,
+                         std::vector<LinkedLibrary>& out, std::string& error) {
     std::vector<LinkedLibrary> libs;
     if (!linked_libraries(program, libs, error)) return false;
+    for (const std::string& soname : opened_later) {
+        std::string path = library_path(soname, error);
+        if (path.empty()) return false;
+        libs.push_back({soname, path, true});
+        std::vector<LinkedLibrary> deps;
+        if (!linked_libraries(path, deps, error)) return false;
+        libs.insert(libs.end(), deps.begin(), deps.end());
+    }
     out.clear();
+    std::set<std::string> taken;
     for (auto& lib : libs) {
-        if (is_system_library(lib.name)) continue;
+        if (is_system_library(lib.name) || !taken.insert(lib.name).second) continue;
         if (!lib.found || lib.path.empty()) {
             error = "the program needs " + lib.name + ", which is not found";
             return false;

@@ -7,7 +7,11 @@ namespace lk::test {
 class CoreScene : public SceneTest {
 protected:
     CoreScene() : SceneTest("core") {}
-    std::filesystem::path save_file() const { return save_dir / "teshgame_july49.txt"; }
+    // The save file, once the saves handed to the writer are on disk.
+    std::filesystem::path save_file() const {
+        if (game) game->platform().storage().flush();
+        return save_dir / "teshgame_july49.txt";
+    }
 };
 
 } // namespace lk::test

@@ -35,11 +35,12 @@ std::vector<ScriptLine> parse(const std::string& text) {
     return lines;
 }
 
-// Every file of a save folder, by name, with its bytes.
-std::map<std::string, std::string> files_of(const std::string& folder) {
+// Every file of a game's save folder, by name, with its bytes, once its saves are written.
+std::map<std::string, std::string> files_of(HeadlessGame& game) {
+    game.platform().storage().flush();
     std::map<std::string, std::string> out;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(folder, ec))
+    for (auto& e : fs::directory_iterator(game.save_dir(), ec))
         if (e.is_regular_file()) out[e.path().filename().string()] = read_text(e.path());
     return out;
 }
@@ -160,7 +161,7 @@ TEST(GameCopy, CopiesMadeInPlayPlayOnAsTheOriginalDoes) {
             ASSERT_EQ(draw_text(c.player.world()), picture) << "copy " << &c - copies.data() << ", line " << step.line.number;
             ASSERT_EQ(log_text(c.player.world()), log) << "copy " << &c - copies.data() << ", line " << step.line.number;
             if (c.left == 0 || &step == &steps.back()) {
-                EXPECT_EQ(files_of(c.player.game->save_dir()), files_of(original.game->save_dir()))
+                EXPECT_EQ(files_of(*c.player.game), files_of(*original.game))
                     << "copy " << &c - copies.data();
             }
         }
@@ -181,7 +182,7 @@ Seen seen(Player& p) {
     HeadlessPlatform& hp = p.game->platform();
     return {draw_text(p.world()),
             log_text(p.world()),
-            files_of(p.game->save_dir()),
+            files_of(*p.game),
             hp.storage().write_count(),
             static_cast<int>(hp.audio().events().size()),
             static_cast<int>(hp.url_opener().opened().size()),
@@ -196,16 +197,16 @@ TEST(GameCopy, TheCopyPlaysAloneAndOutlivesTheOriginal) {
     const auto half = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
     Player original = Player::start(PlatformKind::Desktop);
     ASSERT_TRUE(original.play(std::vector<ScriptLine>(lines.begin(), half)));
-    ASSERT_FALSE(files_of(original.game->save_dir()).empty());
+    ASSERT_FALSE(files_of(*original.game).empty());
     const Seen before = seen(original);
     Player first = original.copy(), second = original.copy();
     ASSERT_NE(first.game->save_dir(), original.game->save_dir());
-    EXPECT_EQ(files_of(first.game->save_dir()), before.saves);
+    EXPECT_EQ(files_of(*first.game), before.saves);
 
     // The first copy plays the game to its end: it saves, sounds, resets.
     ASSERT_TRUE(first.play(std::vector<ScriptLine>(half, lines.end())));
     EXPECT_GT(first.game->platform().storage().write_count(), before.writes);
-    EXPECT_NE(files_of(first.game->save_dir()), before.saves);
+    EXPECT_NE(files_of(*first.game), before.saves);
     EXPECT_TRUE(seen(original) == before) << "the original changed while only its copy played";
 
     // Without the original, the second copy plays the same game.
@@ -214,7 +215,7 @@ TEST(GameCopy, TheCopyPlaysAloneAndOutlivesTheOriginal) {
     ASSERT_TRUE(second.play(std::vector<ScriptLine>(half, lines.end())));
     EXPECT_EQ(log_text(second.world()), log_text(first.world()));
     EXPECT_EQ(draw_text(second.world()), draw_text(first.world()));
-    EXPECT_EQ(files_of(second.game->save_dir()), files_of(first.game->save_dir()));
+    EXPECT_EQ(files_of(*second.game), files_of(*first.game));
 }
 
 // On Android the root is subscribed to the kit's rewarded events: the copy

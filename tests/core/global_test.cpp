@@ -142,6 +142,8 @@ TEST_F(CoreScene, FailedSaveKeepsTheOldFileAndTheGamePlayable) {
     {
         FullDisk full; // every write past a few bytes fails, even as root
         saves::save(*game->world().root()->get<Global>());
+        // The write fails on the writer thread; the wait reports it.
+        saves::flush(game->world().platform(), game->world().log());
     }
     EXPECT_EQ(read_all(save_file()), before);
     EXPECT_EQ(game->world().log().lines().back().level, LogLevel::Error);

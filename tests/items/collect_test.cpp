@@ -198,6 +198,7 @@ TEST_F(CollectScene, TheTwoPartItemOfOneGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game_name);
+        if (game) game->platform().storage().flush(); // the last case's saves land before the folder goes
         std::filesystem::remove_all(save_dir);
         resume_with({0, 0, 0, 0, 25, 25});
         gs().game_name = c.game_name;

@@ -1,9 +1,10 @@
 // Helper program for the save-under-kill test: starts the game on a minimal
 // scene with the given save folder (start-up loads the save left by the last
 // run, or writes the first one), then saves save_state(run, 1), (run, 2), ...
-// through Global::SaveGame until it is killed. After each save returns it
-// writes k as four bytes to the file descriptor it was given, so the test
-// knows which saves were reported done.
+// through Global::SaveGame until it is killed. The storage's writer thread
+// writes them; once save k is on disk (the storage flushed) it writes k as
+// four bytes to the file descriptor it was given, so the test knows which
+// saves were reported done.
 //
 //   latchkey_save_loop SAVE_DIR RUN ACK_FD
 #include <unistd.h>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         gs.resume = s.resume;
         const std::size_t lines = log.lines().size();
         lk::saves::save(*global);
+        lk::saves::flush(game.world().platform(), game.world().log());
         if (log.lines().size() != lines) {
             std::fprintf(stderr, "save loop: %s\n", log.lines().back().text.c_str());
             return 3;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "assembly/game_registry.h"
 #include "tools/desktop_entry.h"
@@ -94,6 +95,31 @@ TEST(DesktopExportLibraries, SystemSetByName) {
         {"libmodplug.so.1", false},    {"libXcursorish.so.1", false},
     };
     for (const auto& c : cases) EXPECT_EQ(tools::is_system_library(c.soname), c.system) << c.soname;
+}
+
+// Libraries the program opens later (libcurl) are bundled with what they
+// link, each library once, the system set left out; one that cannot be
+// found stops the export.
+TEST(DesktopExportLibraries, OpenedLaterBundledWithWhatTheyLink) {
+    std::string error;
+    const std::string libc = tools::library_path("libc.so.6", error);
+    EXPECT_TRUE(fs::path(libc).is_absolute() && fs::exists(libc)) << libc << error;
+    EXPECT_EQ(tools::library_path("libnot-a-library.so.9", error), "");
+    EXPECT_NE(error.find("libnot-a-library.so.9"), std::string::npos) << error;
+
+    std::vector<tools::LinkedLibrary> linked, both;
+    ASSERT_TRUE(tools::libraries_to_bundle(LK_LATCHKEY, {}, linked, error)) << error;
+    // The program's own libraries, opened later again: nothing twice.
+    std::vector<std::string> again;
+    for (const auto& l : linked) again.push_back(l.name);
+    ASSERT_TRUE(tools::libraries_to_bundle(LK_LATCHKEY, again, both, error)) << error;
+    std::set<std::string> names;
+    for (const auto& l : both) {
+        EXPECT_TRUE(names.insert(l.name).second) << l.name << " twice";
+        EXPECT_FALSE(tools::is_system_library(l.name)) << l.name;
+    }
+    EXPECT_EQ(both.size(), linked.size());
+    EXPECT_FALSE(tools::libraries_to_bundle(LK_LATCHKEY, {"libnot-a-library.so.9"}, both, error));
 }
 
 // docs/publishing.md lists the system set as a table: the same groups with

@@ -31,9 +31,9 @@ void silence_alsa_errors() {
 // server that does not answer, a list of drivers to try), so it opens on a
 // thread while the window starts. The first sound waits for it; settings made
 // before then are kept and applied to every voice.
-DesktopAudio::DesktopAudio() : opener_([this] { open_device(); }) {}
+DesktopAudio::DesktopAudio() : opener_([opened = opened_] { open_device(*opened); }) {}
 
-void DesktopAudio::open_device() {
+void DesktopAudio::open_device(std::atomic<bool>& opened) {
     // A machine without a sound device still plays the game, silently: one
     // line says so, with the reason.
     silence_alsa_errors();
@@ -47,12 +47,13 @@ void DesktopAudio::open_device() {
         return;
     }
     Mix_AllocateChannels(kChannels);
-    open_ = true;
+    opened = true;
 }
 
 bool DesktopAudio::ready() {
     if (opener_.joinable()) {
         opener_.join();
+        open_ = *opened_;
         if (open_) {
             channels_.assign(kChannels, Channel{});
             if (paused_) Mix_Pause(-1);
@@ -62,10 +63,15 @@ bool DesktopAudio::ready() {
 }
 
 DesktopAudio::~DesktopAudio() {
+    if (leave_ && opener_.joinable()) {
+        opener_.detach(); // nothing has played: no clip is held
+        return;
+    }
     if (!ready()) return;
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    if (leave_) return;
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // SDL2_mixer voices for the engine's sound sources. Clips are file paths,
 // decoded once and kept for the run.
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,11 @@ public:
 
     // Waits for the device to open; false when there is none.
     bool available() { return ready(); }
+    // The program is ending: the destructor neither waits for a device still
+    // opening nor closes an open one (SDL's close sleeps out what the device
+    // still holds); the process's end lets go of it. The caller then leaves
+    // SDL's audio alone too.
+    void leave_at_exit() { leave_ = true; }
 
     int play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) override;
     void stop(int voice) override;
@@ -31,7 +38,8 @@ public:
     float master_volume() override { return master_; }
 
 private:
-    void open_device();
+    // On the opening thread: it touches only `opened`, so it may outlive this object.
+    static void open_device(std::atomic<bool>& opened);
     // Joins the opening thread once; true when the device is open.
     bool ready();
 
@@ -42,7 +50,9 @@ private:
     int channel_of(int voice) const;
     void apply_volume(int channel);
 
-    bool open_ = false;
+    std::shared_ptr<std::atomic<bool>> opened_ = std::make_shared<std::atomic<bool>>(false);
+    bool open_ = false; // read from opened_ once the thread is joined
+    bool leave_ = false;
     bool paused_ = false;
     float master_ = 1;
     int next_voice_ = 1;

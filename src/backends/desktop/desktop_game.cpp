@@ -22,6 +22,7 @@
 #include "backends/desktop/shot.h"
 #include "backends/headless/headless_kit.h"
 #include "backends/headless/headless_web_view.h"
+#include "core/saves.h"
 #include "engine/scene_loader.h"
 #include "platform/draw_list.h"
 #include "platform/platform.h"
@@ -80,7 +81,9 @@ struct Session {
           host_page(url_opener),
           kit(completions),
           web_view(completions),
-          screenshot(renderer, [this] { return app.area(); }) {}
+          screenshot(renderer, [this] { return app.area(); }) {
+        storage.start_writer();
+    }
 
     Platform platform(PlatformKind kind) {
         Platform p;
@@ -138,7 +141,9 @@ public:
 
     ~Player() {
         overlay_.reset();
-        session_.reset();
+        // The game is over: the sound is not waited for (the saves are).
+        if (session_) session_->audio.leave_at_exit();
+        end_session();
         renderer_.reset();
         if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -153,6 +158,8 @@ private:
     Vec2 to_game(int x, int y) const;
     void update_area();
     void draw();
+    void flush_saves();
+    void end_session();
     bool load_with_progress(const DrawList& list);
     void mark(const char* phase) {
         if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
@@ -216,10 +223,12 @@ bool Player::start(bool first) {
     if (first && !open_window(game_.title.empty() ? "latchkey - " + game_.app_id : game_.title)) return false;
     overlay_.reset();
     overlay_pointer_ = false;
-    session_.reset();
+    end_session();
     renderer_->clear_cache();
     renderer_->set_folder(game_.folder);
     session_ = std::make_unique<Session>(game_, options_.save_dir, sdl_renderer_);
+    // A first run's fresh save waits until the first frame is shown.
+    if (first) session_->storage.hold_writes(true);
     renderer_->set_external([s = session_.get()](const Texture* t) { return s->screenshot.target_of(t); });
     update_area();
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
@@ -233,6 +242,16 @@ bool Player::start(bool first) {
     if (first) mark("scene started");
     else std::fprintf(stderr, "latchkey: reloaded %s\n", scene_file_.c_str());
     return true;
+}
+
+// Every save on disk and its failures logged: the window hidden, the end.
+void Player::flush_saves() {
+    if (session_ && session_->world) saves::flush(session_->world->platform(), session_->world->log());
+}
+
+void Player::end_session() {
+    flush_saves();
+    session_.reset();
 }
 
 void Player::update_area() {
@@ -304,8 +323,13 @@ void Player::handle(const SDL_Event& e, bool& running) {
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_area();
+        // The player may be about to leave: nothing of the game waits in memory then.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_CLOSE)
+            flush_saves();
         redraw_ = true;
         break;
+    case SDL_APP_WILLENTERBACKGROUND: flush_saves(); break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
     default: break;
@@ -375,6 +399,7 @@ int Player::run() {
         ++presented;
         if (first_frame) {
             first_frame = false;
+            session_->storage.hold_writes(false);
             // The wall clock too, so a caller can count from before the program was loaded.
             if (report_)
                 std::fprintf(stderr, "latchkey: first frame after %.1f ms (wall clock %.3f s)\n", ms_since(t0_),
@@ -428,7 +453,10 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
         Player player(registry, scene_path, options, t0, std::move(first_load));
         rc = player.run();
     }
-    SDL_Quit();
+    // The sound may still be opening on its thread, or open (Player::~Player
+    // leaves it): quitting SDL's audio would wait for both. The window and
+    // the display go; the process's end closes the rest.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return rc;
 }
 

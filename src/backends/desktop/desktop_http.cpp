@@ -73,7 +73,6 @@ TextureRef decode_downloaded_image(const std::string& bytes, const std::string& 
 }
 
 DesktopHttp::DesktopHttp(CompletionQueue& completions) : completions_(completions) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     worker_ = std::thread([this] { run(); });
 }
 
@@ -85,7 +84,6 @@ DesktopHttp::~DesktopHttp() {
     }
     wake_.notify_all();
     worker_.join();
-    curl_global_cleanup();
 }
 
 void DesktopHttp::get(const std::string& url, std::function<void(const HttpResponse&)> done) {
@@ -151,7 +149,14 @@ HttpResponse DesktopHttp::fetch(const std::string& url, bool& offline) {
         r.error = "not an http(s) address";
         return r;
     }
-    CURL* curl = curl_easy_init();
+    std::string error;
+    if (!curl_.load(error)) { // on the worker: the first request opens the library
+        r.network_error = true;
+        r.error = error;
+        offline = true; // as good as no network: said once, the game goes on
+        return r;
+    }
+    CURL* curl = curl_.easy_init();
     if (!curl) {
         r.network_error = true;
         r.error = "cannot start a transfer";
@@ -159,30 +164,30 @@ HttpResponse DesktopHttp::fetch(const std::string& url, bool& offline) {
     }
     Transfer t;
     t.stopping = &stopping_;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_.easy_setopt(curl, CURLOPT_URL, url.c_str());
     // Redirects may not leave http(s), e.g. for file: or other schemes.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "latchkey/" LK_VERSION);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode rc = curl_easy_perform(curl);
+    curl_.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_.easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_.easy_setopt(curl, CURLOPT_USERAGENT, "latchkey/" LK_VERSION);
+    curl_.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_data);
+    curl_.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = curl_.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    curl_.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_.easy_cleanup(curl);
     r.status = static_cast<int>(status);
     if (rc != CURLE_OK) {
         r.network_error = status == 0;
         offline = rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT;
-        r.error = t.too_large ? "answer too large" : curl_easy_strerror(rc);
+        r.error = t.too_large ? "answer too large" : curl_.easy_strerror(rc);
         return r;
     }
     r.body = std::move(t.body);

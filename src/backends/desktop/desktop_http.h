@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "backends/desktop/curl_library.h"
 #include "platform/completion_queue.h"
 #include "platform/services/http.h"
 
@@ -48,6 +49,7 @@ private:
     std::deque<Job> jobs_;
     std::atomic<bool> stopping_{false};
     bool told_offline_ = false; // the worker's: said once that there is no network
+    CurlLibrary curl_;          // the worker's: opened at the first request
     std::thread worker_;
 };
 

@@ -71,6 +71,7 @@ std::unique_ptr<HeadlessGame> HeadlessGame::copy(std::string* why) const {
     HeadlessOptions o = options_;
     o.save_dir.clear(); // a folder of its own, removed with the copy
     auto out = std::make_unique<HeadlessGame>(registry_, o);
+    platform_->storage().flush(); // the folder is copied as the saves left it
     std::error_code ec;
     if (fs::exists(save_dir_, ec)) {
         fs::copy(save_dir_, out->save_dir_, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);

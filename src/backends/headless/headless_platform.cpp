@@ -12,7 +12,9 @@ HeadlessPlatform::HeadlessPlatform(std::string data_folder, PlatformKind kind, i
       http_(completions_),
       kit_(completions_),
       web_view_(completions_),
-      screenshot_(app_) {}
+      screenshot_(app_) {
+    storage_.start_writer();
+}
 
 Platform HeadlessPlatform::platform() {
     Platform p;

@@ -1,5 +1,7 @@
 #include "platform/services/file_storage.h"
 
+#include "platform/services/write_behind.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -160,13 +162,81 @@ FileStorage::FileStorage(std::string folder, std::size_t max_read_bytes)
     if (folder_.back() != '/') folder_ += '/';
 }
 
+FileStorage::~FileStorage() = default;
+
+void FileStorage::start_writer() {
+    if (writer_) return;
+    writer_ = std::make_unique<WriteBehind>(
+        [this](const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
+            return write_now(name, bytes, error);
+        });
+}
+
+void FileStorage::hold_writes(bool held) {
+    if (writer_) writer_->hold(held);
+}
+
+bool FileStorage::save(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) {
+    if (!is_plain_file_name(name)) {
+        set_error(error, "invalid file name: " + name);
+        return false;
+    }
+    if (memory_) {
+        (*memory_)[name] = std::move(bytes);
+        ++write_count_;
+        return true;
+    }
+    if (writer_) {
+        writer_->post(name, std::move(bytes));
+        return true;
+    }
+    auto last = last_saved_.find(name);
+    if (last == last_saved_.end() || last->second != bytes) {
+        if (!write_now(name, bytes, error)) {
+            last_saved_.erase(name);
+            return false;
+        }
+        last_saved_[name] = std::move(bytes);
+    }
+    ++write_count_;
+    return true;
+}
+
+void FileStorage::flush() {
+    if (writer_) writer_->flush();
+}
+
+std::vector<std::string> FileStorage::take_save_failures() {
+    return writer_ ? writer_->take_failures() : std::vector<std::string>{};
+}
+
+int FileStorage::write_count() { return saves_on_disk(); }
+
+int FileStorage::saves_on_disk() const {
+    if (!writer_) return write_count_;
+    writer_->flush();
+    return write_count_ + writer_->saved();
+}
+
+void FileStorage::copy_counts(const FileStorage& from) {
+    flush();
+    write_count_ = from.saves_on_disk();
+    std::lock_guard<std::mutex> lock(from.disk_);
+    disk_writes_ = from.disk_writes_.load();
+    temp_serial_ = from.temp_serial_;
+    swept_ = from.swept_;
+}
+
 std::string FileStorage::data_path() { return folder_; }
 
 bool FileStorage::exists(const std::string& name) {
     if (!is_plain_file_name(name)) return false;
     if (memory_) return memory_->count(name) != 0;
+    // A save on its way will be there: asking need not wait for the disk
+    // (starting a new game asks).
     struct stat st {};
-    return ::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(path_of(name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    return writer_ && writer_->pending(name);
 }
 
 std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& name, std::string* error) {
@@ -182,6 +252,7 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& na
         }
         return it->second;
     }
+    flush();
     const std::string path = path_of(name);
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return read_path(path, name, error);
@@ -212,6 +283,7 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read_no_follow(const std::
         }
         return it->second;
     }
+    flush();
     return read_path(path_of(name), name, error);
 }
 
@@ -262,13 +334,22 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read_path(const std::strin
 
 bool FileStorage::write_atomic(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                std::string* error) {
+    flush(); // a save still waiting must not land over these bytes
+    if (writer_) writer_->forget(name);
+    last_saved_.erase(name);
+    if (!write_now(name, bytes, error)) return false;
+    ++write_count_;
+    return true;
+}
+
+bool FileStorage::write_now(const std::string& name, const std::vector<std::uint8_t>& bytes, std::string* error) {
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return false;
     }
+    std::lock_guard<std::mutex> lock(disk_);
     if (memory_) {
-        (*memory_)[name] = bytes;
-        ++write_count_;
+        (*memory_)[name] = bytes; // the callers count it
         return true;
     }
     if (!ensure_folder(folder_, error)) return false;
@@ -298,7 +379,7 @@ bool FileStorage::write_atomic(const std::string& name, const std::vector<std::u
     // The new bytes are in place now, but a lost folder entry could still
     // bring the old ones back after a power cut: report it as a failure.
     if (!sync_folder(folder_, error)) return false;
-    ++write_count_;
+    ++disk_writes_;
     if (swept_.insert(name).second) remove_stale_temps(name);
     return true;
 }
@@ -310,6 +391,7 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
         set_error(error, "invalid file name: " + name);
         return false;
     }
+    std::lock_guard<std::mutex> lock(disk_);
     if (memory_) {
         if (memory_->count(name)) {
             if (taken) *taken = true;
@@ -334,6 +416,7 @@ bool FileStorage::create_private(const std::string& name, const std::vector<std:
     if (!fill_new_file(fd, path, bytes, name, error)) return false;
     if (!sync_folder(folder_, error)) return false;
     ++write_count_;
+    ++disk_writes_;
     return true;
 }
 

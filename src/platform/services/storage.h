@@ -14,7 +14,8 @@ public:
     virtual ~Storage() = default;
     // Folder the files live in, ending with a separator.
     virtual std::string data_path() = 0;
-    // True when `name` is a valid name of an existing regular file.
+    // True when `name` is a valid name of an existing regular file, or of a
+    // save still on its way to the disk.
     virtual bool exists(const std::string& name) = 0;
     // Whole file, or nullopt with a reason in *error (error may be null). A
     // link is followed only to a file inside the folder.
@@ -30,7 +31,19 @@ public:
     // fails with *taken set (taken may be null).
     virtual bool create_private(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                 std::string* error, bool* taken) = 0;
-    // Successful writes so far; lets tests see that something was saved.
+    // The game's save: replaces `name` like write_atomic, but may return
+    // before the bytes are on disk (a storage with a writer thread writes them
+    // there, the newest save of a name first). Bytes the file was last given
+    // are not written again. False with the reason when the save failed at
+    // once; failures found later come from take_save_failures.
+    virtual bool save(const std::string& name, std::vector<std::uint8_t> bytes, std::string* error) = 0;
+    // Returns once every save handed over is on disk or has failed. Reads
+    // (read, read_no_follow) do this first.
+    virtual void flush() = 0;
+    // Reasons of saves that failed after save() returned, each given once.
+    virtual std::vector<std::string> take_save_failures() = 0;
+    // Saves so far (handed over, or already on disk with the same bytes) and
+    // other successful writes; lets tests see that something was saved.
     virtual int write_count() = 0;
 };
 
