@@ -73,9 +73,10 @@ Outline outline_of(World& world, const Node& n) {
     return o;
 }
 
-void Designer::scene_loaded(std::string text, const Node& root) {
-    if (!source_.build(std::move(text), root)) set_status({"scene.json could not be matched to its tree"}, false);
-    diagnosis_ = diagnose(registry_, root);
+void Designer::scene_loaded(std::string text, const Node& root, const Node* checked) {
+    if (!source_.build(std::move(text), root))
+        set_status({"scene.json does not match the running tree:", "moves cannot be written until it reloads"}, false);
+    diagnosis_ = diagnose(registry_, checked ? *checked : root);
     selected_ = nullptr;
     drag_.reset();
     press_stack_.clear();

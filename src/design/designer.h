@@ -35,8 +35,10 @@ class Designer {
 public:
     explicit Designer(const BehaviourRegistry& registry) : registry_(registry) {}
 
-    // A scene was just loaded from `text` (before the game adds nodes of its own).
-    void scene_loaded(std::string text, const Node& root);
+    // A scene was just loaded from `text` (before the game adds nodes of its
+    // own). `checked` is a tree of the same text not started yet, for check's
+    // findings, when `root` already runs; null: `root` itself.
+    void scene_loaded(std::string text, const Node& root, const Node* checked = nullptr);
     // The loaded tree now runs in `world`: waiting moves are shown again and
     // the selection is found by its path.
     void attach(World& world);
