@@ -217,6 +217,13 @@ bool Designer::save(World& world, const std::string& file) {
     return true;
 }
 
+void Designer::add_status(std::string line, bool ok) {
+    constexpr std::size_t kKept = 5;
+    status_.push_back(std::move(line));
+    if (status_.size() > kKept) status_.erase(status_.begin(), status_.end() - kKept);
+    status_ok_ = status_ok_ && ok;
+}
+
 std::vector<PanelLine> Designer::panel(World& world) const {
     PanelInput in;
     in.registry = &registry_;

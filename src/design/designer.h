@@ -67,6 +67,8 @@ public:
         status_ = std::move(lines);
         status_ok_ = ok;
     }
+    // Adds a line to the status (a reload after a save keeps the save's result).
+    void add_status(std::string line, bool ok);
     std::vector<PanelLine> panel(World& world) const;
 
 private:

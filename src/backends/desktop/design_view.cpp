@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "backends/desktop/scene_renderer.h"
@@ -178,10 +179,16 @@ void DesignView::draw_outlines(World& world, SDL_Rect area) {
     if (o.steps && world.root())
         if (const Node* place = design::current_place(world)) {
             std::string path = place->path_with_indexes();
+            // Steps at one place are written one under the other.
+            std::map<std::pair<int, int>, int> at_point;
             for (const design::StepLine* s : designer_.diagnosis().steps_in(path))
-                if (const Node* n = world.root()->find(s->path))
-                    add_label(s->label + (s->needs.empty() ? "" : " <- " + s->needs), n->position().xy() + Vec2{0, -0.12f},
+                if (const Node* n = world.root()->find(s->path)) {
+                    SDL_Point px = to_pixels(cam, area, n->position().xy());
+                    int k = at_point[{px.x / 8, px.y / 8}]++;
+                    Vec2 at = n->position().xy() - Vec2{0, units_per_px * static_cast<float>(kLabelPx + 3) * static_cast<float>(k + 1)};
+                    add_label(s->label + (s->needs.empty() ? "" : " <- " + s->needs), at,
                               s->reachable ? Color{1, 0.85f, 0.3f, 1} : Color{1, 0.4f, 0.4f, 1});
+                }
         }
     if (Node* sel = designer_.selected(); sel && world.root() && world.root()->subtree_holds(sel) && sel->active_in_hierarchy()) {
         design::Outline out = design::outline_of(world, *sel);

@@ -248,6 +248,12 @@ bool Player::start(bool first) {
     if (!result.ok()) {
         for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
+        if (!first && design_on_ && design_) {
+            std::vector<std::string> lines{"scene.json has faults; still the previous version:"};
+            for (size_t i = 0; i < result.errors.size() && i < 3; ++i) lines.push_back(result.errors[i].format());
+            design_->designer().set_status(lines, false);
+            design_dirty_ = true;
+        }
         return false;
     }
     if (first) mark("scene loaded");
@@ -277,7 +283,7 @@ bool Player::start(bool first) {
         if (!place || !design::restore_place(world, *place))
             for (int i = 0; i < kDesignStartFrames; ++i) world.tick(kFrame); // to the title screen
         design_->designer().attach(world);
-        if (!first) design_->designer().set_status({"reloaded scene.json"}, true);
+        if (!first) design_->designer().add_status("reloaded scene.json", true);
         design_dirty_ = true;
     }
     if (first && options_.design) set_design(true);
