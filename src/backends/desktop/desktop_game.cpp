@@ -393,14 +393,14 @@ bool Player::load_with_progress(const DrawList& list) {
 
 void Player::draw() {
     World& world = *session_->world;
+    // Paused for the designer: nothing to draw until the designer changes something.
+    if (design_on_ && !design_dirty_ && !redraw_) return;
     DrawList list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
     session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
         return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
     });
     if (design_on_) {
-        // The game stands still: a frame is drawn when the designer changed something.
-        if (!design_dirty_ && !redraw_) return;
         design_dirty_ = redraw_ = false;
         shown_.valid = false;
         SDL_SetRenderTarget(sdl_renderer_, nullptr);
