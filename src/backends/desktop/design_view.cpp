@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "backends/desktop/scene_renderer.h"
+#include "engine/file_read.h"
 #include "engine/scene_loader.h"
 #include "platform/components.h"
 #include "platform/draw_list.h"
@@ -78,6 +79,24 @@ void for_each_active(Node& n, const std::function<void(Node&)>& fn) {
     for (int i = 0; i < n.child_count(); ++i) for_each_active(*n.child(i), fn);
 }
 
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kStartFrames = 30;           // the mode starts on the title screen, half a second in
+constexpr std::size_t kMaxBytes = 64u << 20; // the scene loader's own limit
+
+// The newest change to any file of the scene's folder (its pictures), and how many there are.
+std::pair<std::filesystem::file_time_type, std::size_t> folder_stamp(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::pair<fs::file_time_type, std::size_t> out{};
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        out.first = std::max(out.first, it->last_write_time(ec));
+        ++out.second;
+    }
+    return out;
+}
+
 bool read_text(const std::string& file, std::string& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -89,18 +108,128 @@ bool read_text(const std::string& file, std::string& out) {
 
 } // namespace
 
-DesignView::DesignView(SDL_Renderer* renderer, SceneRenderer& scene_renderer, const BehaviourRegistry& registry,
+DesignView::DesignView(SDL_Renderer* renderer, SceneRenderer* scene_renderer, const BehaviourRegistry& registry,
                        std::string scene_file)
     : renderer_(renderer), scene_renderer_(scene_renderer), registry_(registry), file_(std::move(scene_file)),
       designer_(registry) {}
 
+std::string DesignView::folder() const {
+    std::string f = std::filesystem::path(file_).parent_path().string();
+    return f.empty() ? "." : f;
+}
+
 void DesignView::enable(World& world) {
     std::string text;
     if (!world.root() || !read_text(file_, text)) return;
-    std::string folder = std::filesystem::path(file_).parent_path().string();
-    auto fresh = load_scene_text(text, folder.empty() ? "." : folder, file_, registry_);
+    auto fresh = load_scene_text(text, folder(), file_, registry_);
     designer_.scene_loaded(text, *world.root(), fresh.scene ? fresh.scene->root.get() : nullptr);
     designer_.attach(world);
+    stamp_ = folder_stamp(folder());
+}
+
+void DesignView::set_on(bool on, SDL_Window* window, World& world) {
+    if (on == on_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowSize(window, on ? w + kPanelWidth : std::max(200, w - kPanelWidth), h);
+    on_ = on;
+    held_ = false;
+    dirty_ = true;
+    if (on && !fresh_) enable(world);
+    std::fprintf(stderr, "latchkey: designer mode %s\n", on ? "on" : "off");
+}
+
+SDL_Rect DesignView::panel_rect(SDL_Window* window) const {
+    if (!on_) return {0, 0, 0, 0};
+    int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    int w = std::min(out_w, kPanelWidth * out_w / std::max(1, win_w));
+    return {out_w - w, 0, w, out_h};
+}
+
+SceneLoadResult DesignView::load() {
+    SceneLoadResult result;
+    text_.clear();
+    stamp_ = folder_stamp(folder());
+    if (read_file(file_, text_, kMaxBytes) != FileRead::Ok)
+        result.errors.push_back({file_, 0, 0, "", "cannot read the scene file"});
+    else
+        result = load_scene_text(text_, folder(), file_, registry_);
+    return result;
+}
+
+void DesignView::faults(const std::vector<SceneError>& errors) {
+    std::vector<std::string> lines{"scene.json has faults; still the previous version:"};
+    for (std::size_t i = 0; i < errors.size() && i < 3; ++i) lines.push_back(errors[i].format());
+    designer_.set_status(lines, false);
+    dirty_ = true;
+}
+
+void DesignView::leaving(World& world) { place_ = design::take_place(world); }
+
+void DesignView::loading(const Node& root) {
+    designer_.scene_loaded(text_, root);
+    fresh_ = true;
+}
+
+void DesignView::started(World& world, bool first) {
+    if (!place_ || !design::restore_place(world, *place_))
+        for (int i = 0; i < kStartFrames; ++i) world.tick(kFrame); // on to the title screen
+    place_.reset();
+    fresh_ = false;
+    designer_.attach(world);
+    if (!first) designer_.add_status("reloaded scene.json", true);
+    dirty_ = true;
+}
+
+bool DesignView::folder_changed() { return folder_stamp(folder()) != stamp_; }
+
+bool DesignView::handle(const SDL_Event& e, World& world, SDL_Rect area, const std::function<Vec2(int, int)>& to_game) {
+    bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    const Camera& cam = world.camera();
+    auto world_at = [&](int x, int y) {
+        Vec2 g = to_game(x, y);
+        return cam.screen_to_world({g.x * static_cast<float>(cam.screen_w) / static_cast<float>(std::max(1, area.w)),
+                                    g.y * static_cast<float>(cam.screen_h) / static_cast<float>(std::max(1, area.h))});
+    };
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
+        Vec2 g = to_game(e.button.x, e.button.y);
+        if (g.x < 0 || g.y < 0 || g.x >= static_cast<float>(area.w) || g.y >= static_cast<float>(area.h)) return true;
+        held_ = true;
+        dirty_ |= pointer_down(world, world_at(e.button.x, e.button.y),
+                               {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+        return true;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT || !held_) return true;
+        held_ = false;
+        dirty_ |= pointer_up(world, world_at(e.button.x, e.button.y),
+                             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, shift);
+        return true;
+    case SDL_MOUSEMOTION:
+        dirty_ |= pointer_move(world, world_at(e.motion.x, e.motion.y),
+                               {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, shift, held_);
+        return true;
+    case SDL_KEYDOWN:
+        if (!key(world, e.key.keysym.sym, e.key.keysym.mod)) return false; // fullscreen keys and the like
+        dirty_ = true;
+        return true;
+    case SDL_KEYUP: return e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_RETURN;
+    default: return false;
+    }
+}
+
+void DesignView::draw_frame(FrameMemo& shown, DrawList list, World& world, SDL_Rect area, SDL_Window* window) {
+    dirty_ = false;
+    shown.valid = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    scene_renderer_->draw_changes(shown, std::move(list), world.camera(), area);
+    draw(world, area, panel_rect(window));
+    SDL_RenderPresent(renderer_);
 }
 
 bool DesignView::pointer_down(World& world, Vec2 at, Vec2 screen) {
@@ -207,7 +336,7 @@ void DesignView::draw_outlines(World& world, SDL_Rect area) {
         SDL_RenderDrawLine(renderer_, p.x - 5, p.y, p.x + 5, p.y);
         SDL_RenderDrawLine(renderer_, p.x, p.y - 5, p.x, p.y + 5);
     }
-    if (!labels.items.empty()) scene_renderer_.draw(labels, cam, area);
+    if (!labels.items.empty()) scene_renderer_->draw(labels, cam, area);
 }
 
 void DesignView::draw_panel(World& world, SDL_Rect panel) {
@@ -234,7 +363,7 @@ void DesignView::draw_panel(World& world, SDL_Rect panel) {
         float x = left + static_cast<float>(l.indent * kIndent) / 100.0f;
         list.items.push_back(label(l.text, {x, y}, kFontPx, tone_color(l.tone), cam.width() - 0.2f - (x - left), row));
     }
-    scene_renderer_.draw(list, cam, panel);
+    scene_renderer_->draw(list, cam, panel);
 }
 
 } // namespace lk

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <optional>
 
 #include <SDL.h>
 
@@ -24,8 +23,6 @@
 #include "backends/desktop/shot.h"
 #include "backends/headless/headless_kit.h"
 #include "backends/headless/headless_web_view.h"
-#include "design/reload_state.h"
-#include "engine/file_read.h"
 #include "engine/scene_loader.h"
 #include "platform/draw_list.h"
 #include "platform/platform.h"
@@ -42,8 +39,6 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;   // after a stall, catch up this far and drop the rest
 constexpr double kReloadPoll = 0.5;    // seconds between checks of scene.json
 constexpr size_t kLoadBatch = 8;       // textures uploaded between two draws of the progress bar
-constexpr size_t kDesignMaxBytes = 64u << 20; // the scene loader's own limit
-constexpr int kDesignStartFrames = 30; // designer mode starts on the title screen, half a second in
 
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
@@ -74,19 +69,6 @@ fs::file_time_type mtime_of(const std::string& file) {
     std::error_code ec;
     auto t = fs::last_write_time(file, ec);
     return ec ? fs::file_time_type{} : t;
-}
-
-// The newest change to any file of the scene's folder (its pictures), and how many there are.
-std::pair<fs::file_time_type, size_t> folder_stamp(const std::string& folder) {
-    std::pair<fs::file_time_type, size_t> out{};
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        out.first = std::max(out.first, it->last_write_time(ec));
-        ++out.second;
-    }
-    return out;
 }
 
 // Every service of one run of the scene. A reload builds a new one, so no
@@ -173,11 +155,7 @@ private:
     void update_area();
     void draw();
     bool load_with_progress(const DrawList& list);
-    // Designer mode (design_view.h): the game stands still, input goes to the designer.
-    void set_design(bool on);
-    bool design_handle(const SDL_Event& e);
-    Vec2 world_at(int x, int y) const;
-    SDL_Rect panel_rect() const;
+    bool designing() const { return design_ && design_->on(); }
     void mark(const char* phase) {
         if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
     }
@@ -199,11 +177,7 @@ private:
     bool overlay_pointer_ = false;            // the overlay took the press now held
     GameSettings game_;
     fs::file_time_type scene_mtime_{};
-    std::unique_ptr<DesignView> design_;
-    bool design_on_ = false;
-    bool design_dirty_ = true;               // the designer's overlay or panel changed
-    bool design_held_ = false;               // the designer took the press now held
-    std::pair<fs::file_time_type, size_t> folder_stamp_{};
+    std::unique_ptr<DesignView> design_; // designer mode, made when first switched on
 };
 
 bool Player::open_window(const std::string& title) {
@@ -233,35 +207,22 @@ bool Player::open_window(const std::string& title) {
 // faults the running scene stays.
 bool Player::start(bool first) {
     scene_mtime_ = mtime_of(scene_file_);
-    const bool designing = design_on_ || (first && options_.design);
-    std::string text;
-    SceneLoadResult result;
-    if (designing) {
-        // The designer keeps the text it matched with the tree, to write moves back into.
-        std::string folder = fs::path(scene_file_).parent_path().string();
-        if (read_file(scene_file_, text, kDesignMaxBytes) != FileRead::Ok) result.errors.push_back({scene_file_, 0, 0, "", "cannot read the scene file"});
-        else result = load_scene_text(text, folder.empty() ? "." : folder, scene_file_, registry_);
-        folder_stamp_ = folder_stamp(folder.empty() ? "." : folder);
-    } else {
-        result = first && first_load_.valid() ? first_load_.get() : load_scene(scene_path_, registry_);
-    }
+    if (first && options_.design)
+        design_ = std::make_unique<DesignView>(nullptr, nullptr, registry_, scene_file_); // the window comes later
+    // The designer reads the file itself, to keep the text it writes moves back into.
+    auto result = designing() || (first && design_) ? design_->load()
+                  : first && first_load_.valid()    ? first_load_.get()
+                                                    : load_scene(scene_path_, registry_);
     if (!result.ok()) {
         for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
-        if (!first && design_on_ && design_) {
-            std::vector<std::string> lines{"scene.json has faults; still the previous version:"};
-            for (size_t i = 0; i < result.errors.size() && i < 3; ++i) lines.push_back(result.errors[i].format());
-            design_->designer().set_status(lines, false);
-            design_dirty_ = true;
-        }
+        if (!first && designing()) design_->faults(result.errors);
         return false;
     }
     if (first) mark("scene loaded");
     game_ = result.scene->game;
     if (first && !open_window(game_.title.empty() ? "latchkey - " + game_.app_id : game_.title)) return false;
-    // In designer mode a reload comes back to where the player was.
-    std::optional<design::PlaceSnapshot> place;
-    if (designing && session_ && session_->world) place = design::take_place(*session_->world);
+    if (designing() && session_) design_->leaving(*session_->world); // a reload comes back to this place
     overlay_.reset();
     overlay_pointer_ = false;
     session_.reset();
@@ -273,20 +234,14 @@ bool Player::start(bool first) {
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
     if (options_.log) session_->world->log().set_sink(options_.log);
     session_->world->random().set_seed(options_.seed);
-    if (designing) {
-        if (!design_) design_ = std::make_unique<DesignView>(sdl_renderer_, *renderer_, registry_, scene_file_);
-        design_->designer().scene_loaded(text, *result.scene->root);
-    }
+    if (designing() || (first && design_)) design_->loading(*result.scene->root);
     start_scene(*session_->world, std::move(*result.scene), registry_);
-    if (designing) {
-        World& world = *session_->world;
-        if (!place || !design::restore_place(world, *place))
-            for (int i = 0; i < kDesignStartFrames; ++i) world.tick(kFrame); // to the title screen
-        design_->designer().attach(world);
-        if (!first) design_->designer().add_status("reloaded scene.json", true);
-        design_dirty_ = true;
+    if (first && design_) {
+        design_->attach_window(sdl_renderer_, *renderer_);
+        design_->set_on(true, window_, *session_->world);
+        update_area();
     }
-    if (first && options_.design) set_design(true);
+    if (designing()) design_->started(*session_->world, first);
     if (options_.kind == PlatformKind::Android)
         overlay_ = std::make_unique<AndroidOverlay>(sdl_renderer_, default_font_path(), session_->kit,
                                                     session_->web_view);
@@ -299,7 +254,7 @@ bool Player::start(bool first) {
 void Player::update_area() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
-    if (design_on_) w = std::max(1, w - panel_rect().w);
+    if (designing()) w = std::max(1, w - design_->panel_rect(window_).w);
     session_->app.set_area(letterbox(w, h, game_.design_size.x, game_.design_size.y));
 }
 
@@ -324,10 +279,15 @@ Vec2 Player::to_game(int x, int y) const {
 
 void Player::handle(const SDL_Event& e, bool& running) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F2) {
-        set_design(!design_on_);
+        if (!design_) design_ = std::make_unique<DesignView>(sdl_renderer_, renderer_.get(), registry_, scene_file_);
+        design_->set_on(!design_->on(), window_, *session_->world);
+        update_area();
+        redraw_ = true;
         return;
     }
-    if (design_on_ && design_handle(e)) return;
+    if (designing() && design_->handle(e, *session_->world, session_->app.area(),
+                                       [this](int x, int y) { return to_game(x, y); }))
+        return;
     Input& in = session_->world->input();
     switch (e.type) {
     case SDL_QUIT: running = false; break;
@@ -393,20 +353,16 @@ bool Player::load_with_progress(const DrawList& list) {
 
 void Player::draw() {
     World& world = *session_->world;
-    // Paused for the designer: nothing to draw until the designer changes something.
-    if (design_on_ && !design_dirty_ && !redraw_) return;
+    // Paused for the designer: drawn only when the designer changed something.
+    if (designing() && !design_->needs_draw() && !redraw_) return;
     DrawList list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
     session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
         return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
     });
-    if (design_on_) {
-        design_dirty_ = redraw_ = false;
-        shown_.valid = false;
-        SDL_SetRenderTarget(sdl_renderer_, nullptr);
-        renderer_->draw_changes(shown_, std::move(list), world.camera(), session_->app.area());
-        design_->draw(world, session_->app.area(), panel_rect());
-        SDL_RenderPresent(sdl_renderer_);
+    if (designing()) {
+        redraw_ = false;
+        design_->draw_frame(shown_, std::move(list), world, session_->app.area(), window_);
         return;
     }
     // An unchanged frame is not drawn again, and a changed one only where it
@@ -420,79 +376,6 @@ void Player::draw() {
     if (renderer_->draw_changes(shown_, std::move(list), world.camera(), session_->app.area()).empty()) return;
     if (overlay_) overlay_->draw(session_->app.area());
     SDL_RenderPresent(sdl_renderer_);
-}
-
-SDL_Rect Player::panel_rect() const {
-    int win_w = 1, win_h = 1, out_w = 1, out_h = 1;
-    SDL_GetWindowSize(window_, &win_w, &win_h);
-    SDL_GetRendererOutputSize(sdl_renderer_, &out_w, &out_h);
-    int w = DesignView::kPanelWidth * out_w / std::max(1, win_w);
-    return {std::max(0, out_w - w), 0, std::min(w, out_w), out_h};
-}
-
-// The window's width grows by the panel's, so the game keeps its size.
-void Player::set_design(bool on) {
-    if (on == design_on_) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!full) SDL_SetWindowSize(window_, on ? w + DesignView::kPanelWidth : std::max(200, w - DesignView::kPanelWidth), h);
-    design_on_ = on;
-    design_held_ = false;
-    if (on) {
-        if (!design_) design_ = std::make_unique<DesignView>(sdl_renderer_, *renderer_, registry_, scene_file_);
-        design_->enable(*session_->world);
-        std::string folder = fs::path(scene_file_).parent_path().string();
-        folder_stamp_ = folder_stamp(folder.empty() ? "." : folder);
-    }
-    update_area();
-    redraw_ = design_dirty_ = true;
-    std::fprintf(stderr, "latchkey: designer mode %s\n", on ? "on" : "off");
-}
-
-Vec2 Player::world_at(int x, int y) const {
-    Vec2 g = to_game(x, y);
-    const Camera& cam = session_->world->camera();
-    SDL_Rect a = session_->app.area();
-    return cam.screen_to_world({g.x * static_cast<float>(cam.screen_w) / static_cast<float>(std::max(1, a.w)),
-                                g.y * static_cast<float>(cam.screen_h) / static_cast<float>(std::max(1, a.h))});
-}
-
-// True when the designer took the event; the game sees none of the pointer.
-bool Player::design_handle(const SDL_Event& e) {
-    World& world = *session_->world;
-    bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN: {
-        if (e.button.button != SDL_BUTTON_LEFT) return true;
-        Vec2 g = to_game(e.button.x, e.button.y);
-        SDL_Rect a = session_->app.area();
-        if (g.x < 0 || g.y < 0 || g.x >= static_cast<float>(a.w) || g.y >= static_cast<float>(a.h)) return true;
-        design_held_ = true;
-        design_dirty_ |= design_->pointer_down(world, world_at(e.button.x, e.button.y),
-                                               {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-        return true;
-    }
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT || !design_held_) return true;
-        design_held_ = false;
-        design_dirty_ |= design_->pointer_up(world, world_at(e.button.x, e.button.y),
-                                             {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, shift);
-        return true;
-    case SDL_MOUSEMOTION:
-        design_dirty_ |= design_->pointer_move(world, world_at(e.motion.x, e.motion.y),
-                                               {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}, shift,
-                                               design_held_);
-        return true;
-    case SDL_KEYDOWN:
-        if (design_->key(world, e.key.keysym.sym, e.key.keysym.mod)) {
-            design_dirty_ = true;
-            return true;
-        }
-        return false;
-    case SDL_KEYUP: return e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_RETURN;
-    default: return false;
-    }
 }
 
 int Player::run() {
@@ -514,7 +397,7 @@ int Player::run() {
         int steps = 0;
         // The first frame is stepped at once so the scene's start shows without waiting.
         if (first_frame) acc = std::max(acc, kFrame);
-        if (design_on_) acc = 0; // paused: no frame steps, timers or tweens
+        if (designing()) acc = 0; // paused: no frame steps, timers or tweens
         while (acc >= kFrame && steps < kMaxStepsPerFrame) {
             session_->world->tick(kFrame);
             acc -= kFrame;
@@ -535,12 +418,7 @@ int Player::run() {
         if (options_.frames > 0 && presented >= options_.frames) break;
         if (since_poll >= kReloadPoll) {
             since_poll = 0;
-            if (mtime_of(scene_file_) != scene_mtime_) start(false);
-            else if (design_on_) {
-                // Pictures changed on disk are reloaded too.
-                std::string folder = fs::path(scene_file_).parent_path().string();
-                if (folder_stamp(folder.empty() ? "." : folder) != folder_stamp_) start(false);
-            }
+            if (mtime_of(scene_file_) != scene_mtime_ || (designing() && design_->folder_changed())) start(false);
         }
         // Without vsync the loop would spin; sleep out the rest of the frame.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
