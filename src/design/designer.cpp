@@ -55,14 +55,18 @@ void extend(Outline& o, Vec2 p) {
 
 } // namespace
 
+bool collider_corners(const Node& n, Vec2 out[4]) {
+    auto* c = n.get<BoxCollider>();
+    if (!c) return false;
+    Vec2 h{c->size.x / 2, c->size.y / 2};
+    Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (int i = 0; i < 4; ++i) out[i] = n.local_to_world(c->offset + corners[i]);
+    return true;
+}
+
 Outline outline_of(World& world, const Node& n) {
     Outline o;
-    if (auto* c = n.get<BoxCollider>()) {
-        o.has_collider = true;
-        Vec2 h{c->size.x / 2, c->size.y / 2};
-        Vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
-        for (int i = 0; i < 4; ++i) o.collider[i] = n.local_to_world(c->offset + corners[i]);
-    }
+    o.has_collider = collider_corners(n, o.collider);
     for (const DrawItem& it : world.draw_list().items) {
         if (!it.node || !n.subtree_holds(it.node) || it.kind == DrawItem::Particle) continue;
         if (!(it.size.x > 0 && it.size.y > 0)) continue;

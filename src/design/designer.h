@@ -30,6 +30,8 @@ struct Outline {
     Vec2 bounds_min{}, bounds_max{}; // what the node and its children draw
 };
 Outline outline_of(World& world, const Node& n);
+// Only the collider's corners (no draw list is made); false without one.
+bool collider_corners(const Node& n, Vec2 out[4]);
 
 class Designer {
 public:

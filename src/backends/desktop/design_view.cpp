@@ -67,9 +67,9 @@ void polygon(SDL_Renderer* r, const SDL_Point* pts, int n, int thick) {
         }
 }
 
-void collider_outline(SDL_Renderer* r, const Camera& cam, SDL_Rect area, const design::Outline& o, int thick) {
+void collider_outline(SDL_Renderer* r, const Camera& cam, SDL_Rect area, const Vec2 corners[4], int thick) {
     SDL_Point pts[4];
-    for (int i = 0; i < 4; ++i) pts[i] = to_pixels(cam, area, o.collider[i]);
+    for (int i = 0; i < 4; ++i) pts[i] = to_pixels(cam, area, corners[i]);
     polygon(r, pts, 4, thick);
 }
 
@@ -297,9 +297,10 @@ void DesignView::draw_outlines(World& world, SDL_Rect area) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         for_each_active(*world.root(), [&](Node& n) {
             auto* c = n.get<BoxCollider>();
-            if (o.colliders && c) {
+            Vec2 corners[4];
+            if (o.colliders && design::collider_corners(n, corners)) {
                 SDL_SetRenderDrawColor(renderer_, 80, 220, 255, c->enabled() ? 200 : 90);
-                collider_outline(renderer_, cam, area, design::outline_of(world, n), 1);
+                collider_outline(renderer_, cam, area, corners, 1);
             }
             if (o.names && (c || n.get<SpriteRenderer>()))
                 add_label(n.name(), n.position().xy(), {0.6f, 0.95f, 1, 1});
@@ -329,7 +330,7 @@ void DesignView::draw_outlines(World& world, SDL_Rect area) {
         }
         if (out.has_collider) {
             SDL_SetRenderDrawColor(renderer_, 255, 60, 200, 255);
-            collider_outline(renderer_, cam, area, out, 2);
+            collider_outline(renderer_, cam, area, out.collider, 2);
         }
         SDL_Point p = to_pixels(cam, area, sel->position().xy());
         SDL_SetRenderDrawColor(renderer_, 255, 60, 200, 255);
