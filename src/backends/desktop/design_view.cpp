@@ -86,7 +86,8 @@ constexpr std::size_t kMaxBytes = 64u << 20; // the scene loader's own limit
 // The newest change to any file of the scene's folder (its pictures), and how many there are.
 std::pair<std::filesystem::file_time_type, std::size_t> folder_stamp(const std::string& folder) {
     namespace fs = std::filesystem;
-    std::pair<fs::file_time_type, std::size_t> out{};
+    // The file clock's epoch may lie after every real time: start from its minimum.
+    std::pair<fs::file_time_type, std::size_t> out{fs::file_time_type::min(), 0};
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {

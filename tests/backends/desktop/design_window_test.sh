@@ -4,7 +4,7 @@
 # drag moves it and Ctrl+S writes exactly that node's position into
 # scene.json; a nudge and two undos write the file back to its first bytes;
 # and an edit of scene.json from outside, while a zoom view is open, reloads
-# into that view rather than the title screen.
+# into that view rather than the title screen, as does a changed picture.
 # usage: design_window_test.sh LATCHKEY DEMO
 set -euo pipefail
 latchkey=$1
@@ -134,18 +134,25 @@ sleep 0.5
 sed -i 's/"name": "zoom4", "position": \[200, -50\]/"name": "zoom4", "position": [201, -50]/' "$scene"
 ! cmp -s "$scene" "$tmp/original.json" || { echo "the outside edit did not apply"; exit 1; }
 wait_for_reloads 4
-sleep 0.5
-differing=0
-for i in $(seq 1 25); do
-  grab
-  convert "$tmp/frame.png" -crop 800x480+0+0 +repage "$tmp/game.png"
-  differing=$(compare -metric AE -fuzz 8% "$tmp/game.png" "$tmp/zoom.png" null: 2>&1 | cut -d' ' -f1 || true)
-  [ "$differing" -le $((800 * 480 / 50)) ] 2>/dev/null && break
-  sleep 0.2
-done
-[ "$differing" -le $((800 * 480 / 50)) ] 2>/dev/null || {
-  echo "after the reload the game differs from the zoom view in $differing pixels"
+shows_zoom_view() {
+  local i differing=0
+  for i in $(seq 1 25); do
+    grab
+    convert "$tmp/frame.png" -crop 800x480+0+0 +repage "$tmp/game.png"
+    differing=$(compare -metric AE -fuzz 8% "$tmp/game.png" "$tmp/zoom.png" null: 2>&1 | cut -d' ' -f1 || true)
+    [ "$differing" -le $((800 * 480 / 50)) ] 2>/dev/null && return 0
+    sleep 0.2
+  done
+  echo "$1: the game differs from the zoom view in $differing pixels"
   cp "$tmp/frame.png" "${LK_WINDOW_FAIL_PNG:-/dev/null}" 2>/dev/null || true
-  exit 1
+  return 1
 }
+shows_zoom_view "after the outside edit"
 echo "the outside edit reloaded into the open zoom view"
+
+# A picture changed on disk reloads too, into the same view.
+sleep 1.1
+touch "$tmp/demo/images/room_study.png"
+wait_for_reloads 5
+shows_zoom_view "after the picture changed"
+echo "a changed picture reloaded into the same view"
