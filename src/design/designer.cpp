@@ -204,6 +204,8 @@ bool Designer::save(World& world, const std::string& file) {
         set_status({"cannot write " + file}, false);
         return false;
     }
+    // The file as written is what the next save edits, before the reload comes.
+    if (SceneSource next; next.build(text, *world.root())) source_ = std::move(next);
     // What check says of the file as written.
     std::string folder = std::filesystem::path(file).parent_path().string();
     auto loaded = load_scene_text(text, folder.empty() ? "." : folder, file, registry_);

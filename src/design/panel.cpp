@@ -79,6 +79,7 @@ std::vector<PanelLine> panel_lines(const PanelInput& in) {
     out.push_back({"click: select (again: the one below)", Tone::Dim});
     out.push_back({"drag: move   Shift: free   arrows: 1, Shift 10", Tone::Dim});
     out.push_back({"+/-: scale   Ctrl+S: save   Ctrl+Z: undo", Tone::Dim});
+    out.push_back({"Esc: no selection   wheel: scroll this panel", Tone::Dim});
     auto on = [](bool b) { return b ? "on" : "off"; };
     out.push_back({std::string("C colliders ") + on(in.overlays.colliders) + "   N names " + on(in.overlays.names) +
                        "   G steps " + on(in.overlays.steps),

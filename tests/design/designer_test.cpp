@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #include "assembly/game_registry.h"
 #include "backends/headless/headless_game.h"
@@ -131,6 +135,52 @@ TEST_F(DesignerTest, OutlineHasTheColliderAndWhatTheSubtreeDraws) {
     ASSERT_TRUE(o.has_bounds); // the child's 40 x 40 picture
     EXPECT_NEAR(o.bounds_min.x, 0.3f, 1e-4);
     EXPECT_NEAR(o.bounds_max.y, 0.2f, 1e-4);
+}
+
+} // namespace
+} // namespace lk::design
+
+namespace lk::design {
+namespace {
+
+// Saving writes the file and says what check finds in it; a file changed
+// on disk since it was read is not written over.
+TEST_F(DesignerTest, SaveWritesTheFileAndChecksIt) {
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("latchkey-design-save-" + std::to_string(std::random_device{}()) + ".json");
+    { std::ofstream(file, std::ios::binary) << kScene; }
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto status = [&] {
+        std::string all;
+        for (const PanelLine& l : designer.panel(world())) all += l.text + "\n";
+        return all;
+    };
+    EXPECT_FALSE(designer.save(world(), file.string()));
+    EXPECT_NE(status().find("nothing to save"), std::string::npos);
+
+    click(at(-100, 50));
+    designer.nudge(world(), 0, 1, true);
+    EXPECT_TRUE(designer.save(world(), file.string()));
+    std::string want = kScene;
+    want.replace(want.find("[-100, 50]"), 10, "[-100, 60]");
+    EXPECT_EQ(read(), want);
+    EXPECT_NE(status().find("saved; check: 0 errors, 0 warnings"), std::string::npos) << status();
+
+    // Saved again before the reload: the designer edits the text it wrote.
+    designer.nudge(world(), 1, 0, false);
+    EXPECT_TRUE(designer.save(world(), file.string()));
+    want.replace(want.find("[-100, 60]"), 10, "[-99, 60]");
+    EXPECT_EQ(read(), want);
+    // A change from outside comes first: the file is not written over.
+    { std::ofstream(file, std::ios::binary | std::ios::app) << "\n"; }
+    designer.nudge(world(), 1, 0, false);
+    EXPECT_FALSE(designer.save(world(), file.string()));
+    EXPECT_EQ(read(), want + "\n");
+    EXPECT_NE(status().find("changed on disk"), std::string::npos);
+    std::filesystem::remove(file);
 }
 
 } // namespace

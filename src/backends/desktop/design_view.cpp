@@ -219,6 +219,10 @@ bool DesignView::handle(const SDL_Event& e, World& world, SDL_Rect area, const s
         if (!key(world, e.key.keysym.sym, e.key.keysym.mod)) return false; // fullscreen keys and the like
         dirty_ = true;
         return true;
+    case SDL_MOUSEWHEEL:
+        scroll_ = std::max(0, scroll_ - 3 * e.wheel.y);
+        dirty_ = true;
+        return true;
     case SDL_KEYUP: return e.key.keysym.sym != SDLK_F11 && e.key.keysym.sym != SDLK_RETURN;
     default: return false;
     }
@@ -357,7 +361,11 @@ void DesignView::draw_panel(World& world, SDL_Rect panel) {
     float left = -cam.width() / 2 + 0.1f, top = cam.height / 2;
     DrawList list;
     int row = 0;
-    for (const design::PanelLine& l : designer_.panel(world)) {
+    std::vector<design::PanelLine> lines = designer_.panel(world);
+    if (designer_.selected() != scrolled_for_) scroll_ = 0, scrolled_for_ = designer_.selected();
+    scroll_ = std::min(scroll_, std::max(0, static_cast<int>(lines.size()) - 1));
+    for (std::size_t i = static_cast<std::size_t>(scroll_); i < lines.size(); ++i) {
+        const design::PanelLine& l = lines[i];
         float y = top - (static_cast<float>(row) + 0.9f) * kLine / 100.0f;
         if (y < -cam.height / 2) break;
         ++row;

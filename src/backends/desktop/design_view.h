@@ -91,6 +91,8 @@ private:
     bool dirty_ = true;  // the frame must be drawn again
     bool held_ = false;  // the designer took the press now held
     bool fresh_ = false; // loaded by load(): the designer has the text and tree already
+    int scroll_ = 0;     // panel lines scrolled off its top (the wheel)
+    const Node* scrolled_for_ = nullptr; // the selection the scroll belongs to
     std::string text_;   // of the last load
     std::optional<design::PlaceSnapshot> place_;
     std::pair<std::filesystem::file_time_type, std::size_t> stamp_{};
