@@ -32,7 +32,8 @@ const std::vector<CommandSpec>& command_specs() {
          {kAs, {"--save-dir", "DIR", "the save folder (default: the game's data folder)"},
           {"--seed", "N", "seeds the random source (default: a new seed each run)"},
           {"--frames", "N", "quits after N frames"},
-          {"--verbose", nullptr, "prints every log line of the game, not only warnings and errors"}}},
+          {"--verbose", nullptr, "prints every log line of the game, not only warnings and errors"},
+          {"--design", nullptr, "starts in designer mode (F2 switches it): select, move and save nodes"}}},
         {"check", "SCENE", "lists the scene's errors and warnings with their locations; exit 1 on errors",
          "Errors are faults the game meets while running (they stop play) and what keeps\n"
          "the game from being won; warnings are likely mistakes that do not stop play.\n"

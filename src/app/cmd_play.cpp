@@ -77,6 +77,7 @@ int cmd_play(const std::vector<std::string>& args) {
     // random); --seed replays one, as autoplay and shot always do.
     desktop.seed = parsed.has("--seed") ? options.seed : std::random_device{}();
     desktop.frames = frames;
+    desktop.design = parsed.has("--design");
     // The game's own progress lines are for the one debugging it.
     const bool verbose = parsed.has("--verbose");
     desktop.log = [verbose](const LogLine& l) {

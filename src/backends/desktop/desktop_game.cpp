@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include "backends/desktop/android_overlay.h"
+#include "backends/desktop/design_view.h"
 #include "backends/desktop/desktop_app.h"
 #include "backends/desktop/desktop_audio.h"
 #include "backends/desktop/desktop_host_page.h"
@@ -161,6 +162,7 @@ private:
     void flush_saves();
     void end_session();
     bool load_with_progress(const DrawList& list);
+    bool designing() const { return design_ && design_->on(); }
     void mark(const char* phase) {
         if (report_) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0_));
     }
@@ -182,6 +184,7 @@ private:
     bool overlay_pointer_ = false;            // the overlay took the press now held
     GameSettings game_;
     fs::file_time_type scene_mtime_{};
+    std::unique_ptr<DesignView> design_; // designer mode, made when first switched on
 };
 
 bool Player::open_window(const std::string& title) {
@@ -211,16 +214,23 @@ bool Player::open_window(const std::string& title) {
 // faults the running scene stays.
 bool Player::start(bool first) {
     scene_mtime_ = mtime_of(scene_file_);
-    auto result = first && first_load_.valid() ? first_load_.get() : load_scene(scene_path_, registry_);
+    if (first && options_.design)
+        design_ = std::make_unique<DesignView>(nullptr, nullptr, registry_, scene_file_); // the window comes later
+    // The designer reads the file itself, to keep the text it writes moves back into.
+    auto result = designing() || (first && design_) ? design_->load()
+                  : first && first_load_.valid()    ? first_load_.get()
+                                                    : load_scene(scene_path_, registry_);
     if (!result.ok()) {
         for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
+        if (!first && designing()) design_->faults(result.errors);
         return false;
     }
     if (first) mark("scene loaded");
     game_ = result.scene->game;
     // The game's own name when the scene gives one.
     if (first && !open_window(game_.title.empty() ? "latchkey - " + game_.app_id : game_.title)) return false;
+    if (designing() && session_) design_->leaving(*session_->world); // a reload comes back to this place
     overlay_.reset();
     overlay_pointer_ = false;
     end_session();
@@ -234,7 +244,14 @@ bool Player::start(bool first) {
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
     if (options_.log) session_->world->log().set_sink(options_.log);
     session_->world->random().set_seed(options_.seed);
+    if (designing() || (first && design_)) design_->loading(*result.scene->root);
     start_scene(*session_->world, std::move(*result.scene), registry_);
+    if (first && design_) {
+        design_->attach_window(sdl_renderer_, *renderer_);
+        design_->set_on(true, window_, *session_->world);
+        update_area();
+    }
+    if (designing()) design_->started(*session_->world, first);
     if (options_.kind == PlatformKind::Android)
         overlay_ = std::make_unique<AndroidOverlay>(sdl_renderer_, default_font_path(), session_->kit,
                                                     session_->web_view);
@@ -257,6 +274,7 @@ void Player::end_session() {
 void Player::update_area() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+    if (designing()) w = std::max(1, w - design_->panel_rect(window_).w);
     session_->app.set_area(letterbox(w, h, game_.design_size.x, game_.design_size.y));
 }
 
@@ -280,6 +298,16 @@ Vec2 Player::to_game(int x, int y) const {
 }
 
 void Player::handle(const SDL_Event& e, bool& running) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F2) {
+        if (!design_) design_ = std::make_unique<DesignView>(sdl_renderer_, renderer_.get(), registry_, scene_file_);
+        design_->set_on(!design_->on(), window_, *session_->world);
+        update_area();
+        redraw_ = true;
+        return;
+    }
+    if (designing() && design_->handle(e, *session_->world, session_->app.area(),
+                                       [this](int x, int y) { return to_game(x, y); }))
+        return;
     Input& in = session_->world->input();
     switch (e.type) {
     case SDL_QUIT: running = false; break;
@@ -350,11 +378,18 @@ bool Player::load_with_progress(const DrawList& list) {
 
 void Player::draw() {
     World& world = *session_->world;
+    // Paused for the designer: drawn only when the designer changed something.
+    if (designing() && !design_->needs_draw() && !redraw_) return;
     DrawList list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
     session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
         return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
     });
+    if (designing()) {
+        redraw_ = false;
+        design_->draw_frame(shown_, std::move(list), world, session_->app.area(), window_);
+        return;
+    }
     // An unchanged frame is not drawn again, and a changed one only where it
     // changed: the window still shows the rest. The overlay is drawn over a
     // whole frame each frame it shows, and once more when it has gone.
@@ -387,6 +422,7 @@ int Player::run() {
         int steps = 0;
         // The first frame is stepped at once so the scene's start shows without waiting.
         if (first_frame) acc = std::max(acc, kFrame);
+        if (designing()) acc = 0; // paused: no frame steps, timers or tweens
         while (acc >= kFrame && steps < kMaxStepsPerFrame) {
             session_->world->tick(kFrame);
             acc -= kFrame;
@@ -408,7 +444,7 @@ int Player::run() {
         if (options_.frames > 0 && presented >= options_.frames) break;
         if (since_poll >= kReloadPoll) {
             since_poll = 0;
-            if (mtime_of(scene_file_) != scene_mtime_) start(false);
+            if (mtime_of(scene_file_) != scene_mtime_ || (designing() && design_->folder_changed())) start(false);
         }
         // Without vsync the loop would spin; sleep out the rest of the frame.
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);

@@ -17,6 +17,7 @@ struct DesktopOptions {
     std::string save_dir;  // "" is the game's data folder
     std::uint64_t seed = 1;
     long long frames = 0;  // > 0: quit after this many presented frames (start-up profiling)
+    bool design = false;   // start in designer mode (F2 switches it while playing)
     std::function<void(const LogLine&)> log; // each line of the game's log as it is written
 };
 
