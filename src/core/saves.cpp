@@ -12,17 +12,22 @@ namespace lk::saves {
 
 std::string file_name(const Global& g) { return g.gs().game_name + ".txt"; }
 
+SaveData progress(const GlobalState& s) {
+    SaveData data;
+    data.hit_arr = s.hit_arr;
+    data.obj_eff_arr1 = s.obj_eff_arr1;
+    data.obj_arr = s.obj_arr;
+    data.seen_arr = s.seen_arr;
+    data.code_arr = s.code_arr;
+    data.door_arr = s.door_arr;
+    data.inv_arr = s.inv_arr;
+    data.resume = s.resume;
+    return data;
+}
+
 void save(Global& g) {
     Platform& p = g.platform();
-    SaveData data;
-    data.hit_arr = g.gs().hit_arr;
-    data.obj_eff_arr1 = g.gs().obj_eff_arr1;
-    data.obj_arr = g.gs().obj_arr;
-    data.seen_arr = g.gs().seen_arr;
-    data.code_arr = g.gs().code_arr;
-    data.door_arr = g.gs().door_arr;
-    data.inv_arr = g.gs().inv_arr;
-    data.resume = g.gs().resume;
+    const SaveData data = progress(g.gs());
     if (!p.storage) {
         g.log().error("could not save the game: no storage");
     } else {

@@ -6,9 +6,12 @@
 // Global.SaveGame, Global.LoadGame and Global.ResetData.
 #include <string>
 
+#include "core/save_data.h"
+
 namespace lk {
 
 class BehaviourRegistry;
+struct GlobalState;
 class Global;
 class Log;
 struct Platform;
@@ -17,6 +20,9 @@ namespace saves {
 
 // "<game_name>.txt"
 std::string file_name(const Global& g);
+
+// What a save holds of the state: the progress arrays, the inventory, `resume`.
+SaveData progress(const GlobalState& s);
 
 // Global.SaveGame: writes the save, keeping the previous one whole on failure.
 void save(Global& g);

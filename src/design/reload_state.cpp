@@ -29,13 +29,7 @@ std::optional<PlaceSnapshot> take_place(World& world) {
     if (!title || title->active_in_hierarchy()) return std::nullopt;
     GlobalState& s = world.state().get<GlobalState>();
     PlaceSnapshot p;
-    p.progress.hit_arr = s.hit_arr;
-    p.progress.obj_eff_arr1 = s.obj_eff_arr1;
-    p.progress.obj_arr = s.obj_arr;
-    p.progress.seen_arr = s.seen_arr;
-    p.progress.code_arr = s.code_arr;
-    p.progress.door_arr = s.door_arr;
-    p.progress.inv_arr = s.inv_arr;
+    p.progress = saves::progress(s);
     p.progress.resume = true;
     p.current_bg = s.current_bg;
     p.zoom = s.zoom;

@@ -1,6 +1,7 @@
 #include "solve/state_key.h"
 
 #include "core/global_state.h"
+#include "core/saves.h"
 #include "platform/behaviour.h"
 #include "platform/world.h"
 
@@ -33,13 +34,8 @@ const SaveData::Flags& flags(const SaveData& s, int which) {
 Snapshot snapshot(World& world) {
     const GlobalState& g = world.state().get<GlobalState>();
     Snapshot s;
-    s.save.hit_arr = g.hit_arr;
-    s.save.obj_arr = g.obj_arr;
-    s.save.obj_eff_arr1 = g.obj_eff_arr1;
-    s.save.seen_arr = g.seen_arr;
-    s.save.code_arr = g.code_arr;
-    s.save.door_arr = g.door_arr;
-    s.save.inv_arr = g.inv_arr;
+    s.save = saves::progress(g);
+    s.save.resume = false; // left out of the key
     s.current_bg = g.current_bg;
     s.zoom = g.zoom ? g.current_zoom : 0;
     s.inner = g.inner_open ? g.current_inner_num : 0;
