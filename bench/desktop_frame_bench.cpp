@@ -67,12 +67,12 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;
         auto draw = [&] {
-            lk::DrawList list = game.world().draw_list();
+            const lk::DrawList& list = game.world().draw_list();
             const lk::Camera& camera = game.world().camera();
             captures.draw_pending([&](const lk::Texture* self, lk::FrameMemo& memo, int w, int h) {
                 return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
             });
-            if (!renderer.draw_changes(shown, std::move(list), camera, SDL_Rect{0, 0, 800, 480}).empty()) ++drawn;
+            if (!renderer.draw_changes(shown, list, camera, SDL_Rect{0, 0, 800, 480}).empty()) ++drawn;
         };
         lk::Autoplay play(game, scene.string());
         for (const lk::ScriptLine& line : lines) {

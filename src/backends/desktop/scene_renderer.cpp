@@ -78,13 +78,17 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
 }
 
 namespace {
-bool same_item(const DrawItem& a, const DrawItem& b) {
+// Every field compared, without branching on each: most items are equal.
+bool same_item(const FrameMemo::Shown& a, const DrawItem& b) {
     const Affine &m = a.transform, &n = b.transform;
-    return a.kind == b.kind && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx &&
-           m.ty == n.ty && a.center.x == b.center.x && a.center.y == b.center.y && a.size.x == b.size.x &&
-           a.size.y == b.size.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
-           a.color.a == b.color.a && a.blur == b.blur && a.font_size == b.font_size &&
-           a.text == b.text && a.font == b.font && a.align == b.align;
+    bool same = (a.kind == b.kind) & (m.a == n.a) & (m.b == n.b) & (m.c == n.c) & (m.d == n.d) & (m.tx == n.tx) &
+                (m.ty == n.ty) & (a.center.x == b.center.x) & (a.center.y == b.center.y) & (a.size.x == b.size.x) &
+                (a.size.y == b.size.y) & (a.color.r == b.color.r) & (a.color.g == b.color.g) &
+                (a.color.b == b.color.b) & (a.color.a == b.color.a) & (a.blur == b.blur) &
+                (a.font_size == b.font_size);
+    if (!same) return false;
+    if (!a.texts) return b.text.empty() && b.font.empty() && b.align.empty();
+    return b.text == a.texts[0] && b.font == a.texts[1] && b.align == a.texts[2];
 }
 
 // Huge scales put pictures billions of pixels away: positions are clamped
@@ -107,10 +111,34 @@ bool same_camera(const Camera& a, const Camera& b) {
 }
 
 // A picture gone since is not the same as one at its old address now.
-bool same_as_shown(const FrameMemo& shown, size_t i, const DrawItem& now) {
-    const FrameMemo::Picture& was = shown.pictures[i];
-    if (was.texture != now.texture.get() || !same_item(shown.list.items[i], now)) return false;
-    return !now.texture || (now.texture->generation == was.generation && !was.alive.expired());
+bool same_as_shown(const FrameMemo::Shown& was, const DrawItem& now) {
+    const Texture* tex = now.texture.get();
+    if (was.texture != tex || !same_item(was, now)) return false;
+    return !tex || (tex->generation == was.generation && !was.alive.expired());
+}
+
+// Copies what the item shows out of the world into the memo.
+void record(FrameMemo::Shown& s, const DrawItem& now, const SDL_Rect& bounds) {
+    s.transform = now.transform;
+    s.center = now.center;
+    s.size = now.size;
+    s.color = now.color;
+    s.blur = now.blur;
+    s.font_size = now.font_size;
+    s.kind = now.kind;
+    s.bounds = bounds;
+    const TextureRef& tex = now.texture.shared();
+    s.texture = tex.get();
+    s.generation = tex ? tex->generation : 0;
+    s.alive = tex;
+    if (now.text.empty() && now.font.empty() && now.align.empty()) {
+        s.texts.reset();
+    } else {
+        if (!s.texts) s.texts = std::make_unique<std::string[]>(3);
+        s.texts[0] = now.text;
+        s.texts[1] = now.font;
+        s.texts[2] = now.align;
+    }
 }
 
 bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
@@ -450,8 +478,8 @@ TTF_Font* SceneRenderer::font(const std::string& path, int px) {
 }
 
 const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item, int px, int wrap_px) {
-    const std::string& path = item.font.empty() ? font_path_ : item.font;
-    auto key = std::make_tuple(path, px, wrap_px, item.align, item.text);
+    std::string path = item.font.empty() ? font_path_ : std::string(item.font);
+    auto key = std::make_tuple(path, px, wrap_px, std::string(item.align), std::string(item.text));
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.last_used = frame_;
         return it->second.texture ? &it->second : nullptr;
@@ -464,8 +492,9 @@ const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item
                                                            : TTF_WRAPPED_ALIGN_CENTER);
         // White glyphs, tinted per draw by the vertex colour.
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, item.text.c_str(), white, static_cast<Uint32>(wrap_px))
-                                     : TTF_RenderUTF8_Blended(f, item.text.c_str(), white);
+        const char* text = std::get<4>(key).c_str();
+        SDL_Surface* s = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text, white, static_cast<Uint32>(wrap_px))
+                                     : TTF_RenderUTF8_Blended(f, text, white);
         if (s) {
             e.texture = SDL_CreateTextureFromSurface(renderer_, s);
             e.w = s->w;
@@ -581,7 +610,7 @@ std::vector<TextureRef> SceneRenderer::missing(const DrawList& list) const {
     std::vector<TextureRef> out;
     std::unordered_set<const Texture*> seen;
     for (const DrawItem& item : list.items) {
-        const TextureRef& tex = item.texture;
+        const TextureRef& tex = item.texture.shared();
         if (!tex || tex->backend_handle != 0 || textures_.count(tex.get()) || !seen.insert(tex.get()).second) continue;
         out.push_back(tex);
     }
@@ -612,7 +641,7 @@ std::vector<SceneRenderer::Placed> SceneRenderer::layout(const DrawList& list, c
         case DrawItem::Sprite:
         case DrawItem::Image:
         case DrawItem::Rect: {
-            SDL_Texture* tex = item.texture ? upload(item.texture) : nullptr;
+            SDL_Texture* tex = item.texture ? upload(item.texture.shared()) : nullptr;
             if (item.texture && !tex) break;
             out[i] = place(item, camera, area, item.center, item.size, tex, color);
             break;
@@ -699,30 +728,34 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
     if (frame_ % kPruneEvery == 0) prune();
 }
 
-std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList list, const Camera& camera,
+std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera,
                                                   SDL_Rect area, const Texture* skip) {
+    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
+    // Equal items at the same place in both lists are left out; past a common
+    // head and tail, lists of different lengths count as changed throughout.
+    const std::vector<FrameMemo::Shown>& was = shown.items;
+    const std::vector<DrawItem>& now = list.items;
+    size_t head = 0, tail = 0;
+    if (!whole) {
+        while (head < was.size() && head < now.size() && same_as_shown(was[head], now[head])) ++head;
+        // Nothing changed: nothing to lay out, draw or record. Caches age by the frames drawn.
+        if (head == was.size() && head == now.size()) return {};
+        while (tail < was.size() - head && tail < now.size() - head &&
+               same_as_shown(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
+            ++tail;
+    }
     ++frame_;
     std::vector<Placed> placed = layout(list, camera, area, skip);
     std::vector<SDL_Rect> regions;
-    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
+    size_t was_end = was.size() - tail, now_end = now.size() - tail;
+    bool paired = !whole && was_end - head == now_end - head;
     if (!whole) {
         // Outside every changed item's old and new bounds, each pixel is made of
         // the same items in the same order as before, so it is already right.
-        // Equal items at the same place in both lists are left out; past a common
-        // head and tail, lists of different lengths count as changed throughout.
-        const std::vector<DrawItem>& was = shown.list.items;
-        const std::vector<DrawItem>& now = list.items;
-        size_t head = 0, tail = 0;
-        while (head < was.size() && head < now.size() && same_as_shown(shown, head, now[head])) ++head;
-        while (tail < was.size() - head && tail < now.size() - head &&
-               same_as_shown(shown, was.size() - 1 - tail, now[now.size() - 1 - tail]))
-            ++tail;
-        size_t was_end = was.size() - tail, now_end = now.size() - tail;
-        bool paired = was_end - head == now_end - head;
         std::vector<SDL_Rect> changed;
         for (size_t i = head; i < std::max(was_end, now_end); ++i) {
-            if (paired && same_as_shown(shown, i, now[i])) continue;
-            if (i < was_end && shown.bounds[i].w > 0) changed.push_back(shown.bounds[i]);
+            if (paired && same_as_shown(was[i], now[i])) continue;
+            if (i < was_end && was[i].bounds.w > 0) changed.push_back(was[i].bounds);
             if (i < now_end && placed[i].shown) changed.push_back(placed[i].bounds);
         }
         if (!changed.empty()) regions = merge_regions(std::move(changed), area);
@@ -740,15 +773,17 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList lis
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 
-    shown.pictures.clear();
-    shown.bounds.clear();
-    for (size_t i = 0; i < list.items.size(); ++i) {
-        TextureRef& tex = list.items[i].texture;
-        shown.pictures.push_back({tex.get(), tex, tex ? tex->generation : 0});
-        tex.reset();
-        shown.bounds.push_back(placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0});
+    // Only what differs is recorded again: the same items at the same places
+    // keep their records, and past a change of length everything after the head.
+    auto bounds = [&](size_t i) { return placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0}; };
+    if (paired) {
+        for (size_t i = head; i < now_end; ++i)
+            if (!same_as_shown(shown.items[i], now[i])) record(shown.items[i], now[i], bounds(i));
+    } else {
+        size_t from = shown.valid ? head : 0;
+        shown.items.resize(now.size());
+        for (size_t i = from; i < now.size(); ++i) record(shown.items[i], now[i], bounds(i));
     }
-    shown.list = std::move(list);
     shown.area = area;
     shown.camera = camera;
     shown.skip = skip;

@@ -26,20 +26,28 @@ std::string default_font_path();
 // file (relative to `folder` unless absolute). Null when neither can be read.
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder);
 
-// What a render target shows now: the frame last drawn into it, with each
-// item's picture (watched, not held: a memo must not keep a screen capture
-// from being reused) and its generation then, and the pixels each item covered.
+// What a render target shows now: each item of the frame last drawn into
+// it, copied out of the world (its texts owned here), with its picture
+// (watched, not held: a memo must not keep a screen capture from being
+// reused) and that picture's generation then, and the pixels it covered.
 // Most frames of a point-and-click game repeat the one before, or change in
 // a small part of it: only that part is drawn again.
 struct FrameMemo {
-    struct Picture {
+    // Only what decides the item's pixels, kept small: an unchanged frame
+    // reads each of these once.
+    struct Shown {
+        Affine transform;
+        Vec2 center{}, size{};
+        Color color{};
+        float blur = 0, font_size = 0;
+        int kind = 0;
+        SDL_Rect bounds{};
         const Texture* texture = nullptr;
-        std::weak_ptr<const Texture> alive;
         std::uint64_t generation = 0;
+        std::weak_ptr<const Texture> alive;
+        std::unique_ptr<std::string[]> texts; // text, font and align; null when all are empty
     };
-    DrawList list; // without the pictures
-    std::vector<Picture> pictures;
-    std::vector<SDL_Rect> bounds;
+    std::vector<Shown> items;
     SDL_Rect area{};
     Camera camera{};
     const Texture* skip = nullptr;
@@ -64,8 +72,9 @@ public:
     // Brings the current target from what `shown` says it holds to `list`,
     // redrawing only the rectangles where the two differ (the whole target,
     // letterbox cleared, when `shown` is not valid), then records `list` in
-    // `shown`. Returns the rectangles drawn; none when nothing changed.
-    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, DrawList list, const Camera& camera, SDL_Rect area,
+    // `shown`. Returns the rectangles drawn; none when nothing changed (then
+    // nothing is laid out either: an unchanged frame costs one comparison).
+    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera, SDL_Rect area,
                                        const Texture* skip = nullptr);
     // Textures that live on the GPU only (screen captures, which are opaque):
     // asked first for any texture with a backend handle.
