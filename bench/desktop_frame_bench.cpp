@@ -62,6 +62,7 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
             break;
         }
         lk::SceneRenderer renderer(r, lk::default_font_path());
+        renderer.set_software_target(surface); // as a window's renderer finds its own
         renderer.set_folder(game.world().game().folder);
         renderer.set_external([&captures](const lk::Texture* t) { return captures.target_of(t); });
         // As the window does: only what changed since the frame shown is drawn.

@@ -10,6 +10,7 @@
 
 #include <SDL_image.h>
 
+#include "backends/desktop/blend.h"
 #include "engine/image_size.h"
 #include "platform/world.h"
 
@@ -217,6 +218,70 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    own_blend_possible_ = own_blend_ = software_ && own_blend_matches_sdl();
+    window_ = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+}
+
+SDL_Texture* SceneRenderer::texture_of(SDL_Surface* s) {
+    if (!own_blend_possible_ || s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t;
+}
+
+bool SceneRenderer::own_copy(const Placed& p) {
+    if (!own_blend_ || SDL_GetRenderTarget(renderer_)) return false; // a texture target's pixels are SDL's own
+    SDL_Surface* target = software_target_ ? software_target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!target) return false;
+    const Uint32 tf = target->format->format;
+    if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(p.texture, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    // Whole pixels at the picture's own size, as SDL copies it without scaling.
+    const int x = static_cast<int>(p.dst.x), y = static_cast<int>(p.dst.y);
+    if (static_cast<float>(x) != p.dst.x || static_cast<float>(y) != p.dst.y || p.dst.w != static_cast<float>(tw) ||
+        p.dst.h != static_cast<float>(th))
+        return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return false;
+    // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
+    SDL_Rect clip{0, 0, std::min(target->w, view.w), std::min(target->h, view.h)};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
+    }
+    SDL_Rect dst{x, y, tw, th}, seen{};
+    if (!SDL_IntersectRect(&dst, &clip, &seen)) return true;
+    SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        SDL_UnlockTexture(p.texture);
+        return false;
+    }
+    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                             static_cast<ptrdiff_t>(seen.y - y) * pitch +
+                                                             static_cast<ptrdiff_t>(seen.x - x) * 4);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
+                                                static_cast<ptrdiff_t>(seen.y) * target->pitch +
+                                                static_cast<ptrdiff_t>(seen.x) * 4);
+    const SDL_Color c = p.v[0].color;
+    blend_copy(from, pitch, to, target->pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, tf == SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UnlockTexture(p.texture);
+    ++own_copies_;
+    return true;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -427,7 +492,9 @@ SDL_Texture* SceneRenderer::resample_part(SDL_Texture* tex, long long w, long lo
         const Uint32* b = ty.frac ? a + src.w : a;
         for (const Tap& tx : cols) *o++ = linear ? blend(a, b, tx.index, tx.frac, ty.frac) : a[tx.index];
     }
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format,
+                                          own_blend_possible_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                          part.w, part.h);
     if (copy && SDL_UpdateTexture(copy, nullptr, out.data(), part.w * 4) != 0) {
         SDL_DestroyTexture(copy);
         copy = nullptr;
@@ -455,7 +522,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
             SDL_FreeSurface(s);
             s = native;
         }
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = texture_of(s);
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -496,7 +563,7 @@ const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item
         SDL_Surface* s = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text, white, static_cast<Uint32>(wrap_px))
                                      : TTF_RenderUTF8_Blended(f, text, white);
         if (s) {
-            e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            e.texture = texture_of(s);
             e.w = s->w;
             e.h = s->h;
             SDL_FreeSurface(s);
@@ -713,7 +780,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         } else if (!p.texture) {
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(renderer_, &p.dst);
-        } else {
+        } else if (p.plain || p.flip != SDL_FLIP_NONE || !own_copy(p)) {
             SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(p.texture, c.a);
             SDL_SetTextureBlendMode(p.texture, p.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

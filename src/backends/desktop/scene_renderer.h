@@ -87,6 +87,15 @@ public:
     void clear_cache();
     // Bytes of resampled pictures held now.
     size_t resampled_bytes() const { return scaled_bytes_; }
+    // The surface a software renderer made for a surface draws into (a
+    // window's renderer finds its own): upright blended copies into it are
+    // then blended by our own loop (backends/desktop/blend.h) rather than
+    // SDL's blitter, to the same bytes. Null: SDL blends them.
+    void set_software_target(SDL_Surface* surface) { software_target_ = surface; }
+    // Whether our own blend is used where it can be (on by default).
+    void set_own_blend(bool on) { own_blend_ = on && own_blend_possible_; }
+    // Copies blended by our own loop so far.
+    std::uint64_t own_copies() const { return own_copies_; }
 
 private:
     struct Uploaded {
@@ -119,6 +128,12 @@ private:
     // one that covers `only` whole; with none, `clear` fills `only` black first.
     void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only, bool clear);
     SDL_Texture* upload(const TextureRef& tex);
+    // A texture of the surface's pixels; with the software renderer one whose
+    // pixels can be read in place (streaming), for our own blend.
+    SDL_Texture* texture_of(SDL_Surface* s);
+    // Blends an upright copy into the software target itself; false when
+    // SDL must draw it (another target, format, size, flip or scale).
+    bool own_copy(const Placed& p);
     // A rectangle of a resampled picture, in its pixels.
     struct Part {
         long long x = 0, y = 0;
@@ -142,6 +157,11 @@ private:
     std::uint64_t frame_ = 0;
     bool font_warned_ = false;
     bool software_ = false; // SDL's software renderer: scaled pictures are resampled once
+    bool own_blend_possible_ = false;
+    bool own_blend_ = false;
+    SDL_Window* window_ = nullptr;          // the window a software renderer draws into, if any
+    SDL_Surface* software_target_ = nullptr;
+    std::uint64_t own_copies_ = 0;
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;
