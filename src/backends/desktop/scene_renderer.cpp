@@ -233,10 +233,20 @@ SDL_Texture* SceneRenderer::texture_of(SDL_Surface* s) {
 }
 
 bool SceneRenderer::own_copy(const Placed& p) {
-    if (!own_blend_ || SDL_GetRenderTarget(renderer_)) return false; // a texture target's pixels are SDL's own
-    SDL_Surface* target = software_target_ ? software_target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (!target) return false;
-    const Uint32 tf = target->format->format;
+    if (!own_blend_) return false;
+    // Into the window's (or the given) surface in place; into a texture
+    // target (a screen capture) through a read-back of the part it covers.
+    SDL_Texture* into = SDL_GetRenderTarget(renderer_);
+    SDL_Surface* surface = into ? nullptr : software_target_ ? software_target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    Uint32 tf = 0;
+    int target_w = 0, target_h = 0;
+    if (into) {
+        if (SDL_QueryTexture(into, &tf, nullptr, &target_w, &target_h) != 0) return false;
+    } else if (surface) {
+        tf = surface->format->format, target_w = surface->w, target_h = surface->h;
+    } else {
+        return false;
+    }
     if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
@@ -254,7 +264,7 @@ bool SceneRenderer::own_copy(const Placed& p) {
     SDL_RenderGetViewport(renderer_, &view);
     if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return false;
     // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
-    SDL_Rect clip{0, 0, std::min(target->w, view.w), std::min(target->h, view.h)};
+    SDL_Rect clip{0, 0, std::min(target_w, view.w), std::min(target_h, view.h)};
     if (SDL_RenderIsClipEnabled(renderer_)) {
         SDL_Rect c{};
         SDL_RenderGetClipRect(renderer_, &c);
@@ -263,25 +273,35 @@ bool SceneRenderer::own_copy(const Placed& p) {
     SDL_Rect dst{x, y, tw, th}, seen{};
     if (!SDL_IntersectRect(&dst, &clip, &seen)) return true;
     SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    if (into) {
+        scratch_.resize(static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h));
+        to = scratch_.data();
+        to_pitch = seen.w * 4;
+        if (SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) != 0) return false;
+    } else {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(seen.y) * surface->pitch +
+                                              static_cast<ptrdiff_t>(seen.x) * 4);
+        to_pitch = surface->pitch;
+    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+    bool ok = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                                 static_cast<ptrdiff_t>(seen.y - y) * pitch +
+                                                                 static_cast<ptrdiff_t>(seen.x - x) * 4);
+        const SDL_Color c = p.v[0].color;
+        blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, tf == SDL_PIXELFORMAT_ARGB8888);
         SDL_UnlockTexture(p.texture);
-        return false;
     }
-    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
-                                                             static_cast<ptrdiff_t>(seen.y - y) * pitch +
-                                                             static_cast<ptrdiff_t>(seen.x - x) * 4);
-    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
-                                                static_cast<ptrdiff_t>(seen.y) * target->pitch +
-                                                static_cast<ptrdiff_t>(seen.x) * 4);
-    const SDL_Color c = p.v[0].color;
-    blend_copy(from, pitch, to, target->pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, tf == SDL_PIXELFORMAT_ARGB8888);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_UnlockTexture(p.texture);
-    ++own_copies_;
-    return true;
+    if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (ok && into) ok = SDL_UpdateTexture(into, &seen, to, to_pitch) == 0;
+    if (ok) ++own_copies_;
+    return ok;
 }
 
 SceneRenderer::~SceneRenderer() {

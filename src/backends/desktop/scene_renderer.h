@@ -88,9 +88,9 @@ public:
     // Bytes of resampled pictures held now.
     size_t resampled_bytes() const { return scaled_bytes_; }
     // The surface a software renderer made for a surface draws into (a
-    // window's renderer finds its own): upright blended copies into it are
-    // then blended by our own loop (backends/desktop/blend.h) rather than
-    // SDL's blitter, to the same bytes. Null: SDL blends them.
+    // window's renderer finds its own): upright blended copies into it, and
+    // into texture targets, are then blended by our own loop
+    // (backends/desktop/blend.h) rather than SDL's blitter, to the same bytes.
     void set_software_target(SDL_Surface* surface) { software_target_ = surface; }
     // Whether our own blend is used where it can be (on by default).
     void set_own_blend(bool on) { own_blend_ = on && own_blend_possible_; }
@@ -162,6 +162,7 @@ private:
     SDL_Window* window_ = nullptr;          // the window a software renderer draws into, if any
     SDL_Surface* software_target_ = nullptr;
     std::uint64_t own_copies_ = 0;
+    std::vector<std::uint32_t> scratch_; // the part of a texture target under a copy
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;

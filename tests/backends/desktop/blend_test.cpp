@@ -100,7 +100,11 @@ struct Target {
     std::unique_ptr<SceneRenderer> scene;
 };
 
-TEST(OwnBlend, SpriteFramesAreSdlsByteForByte) {
+// Into the target's surface, or into a texture target as screen captures are.
+class OwnBlendFrames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
+    const bool into_texture = GetParam();
     MediaLibraries media;
     Camera camera;
     camera.screen_w = Target::kW;
@@ -120,6 +124,25 @@ TEST(OwnBlend, SpriteFramesAreSdlsByteForByte) {
     };
     std::vector<TextureRef> pictures{picture(24, 18), picture(64, 40), picture(9, 31)};
     Target own(true), sdl(false);
+    SDL_Texture* own_into = nullptr;
+    SDL_Texture* sdl_into = nullptr;
+    if (into_texture) {
+        own_into = SDL_CreateTexture(own.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Target::kW, Target::kH);
+        sdl_into = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, Target::kW, Target::kH);
+        ASSERT_TRUE(own_into && sdl_into);
+        SDL_SetRenderTarget(own.renderer, own_into);
+        SDL_SetRenderTarget(sdl.renderer, sdl_into);
+    }
+    // What the target holds, every byte of it.
+    auto pixels = [&](Target& t) {
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, Target::kW, Target::kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (into_texture) SDL_RenderReadPixels(t.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch);
+        else
+            for (int y = 0; y < Target::kH; ++y)
+                std::memcpy(static_cast<Uint8*>(out->pixels) + y * out->pitch,
+                            static_cast<const Uint8*>(t.surface->pixels) + y * t.surface->pitch, Target::kW * 4);
+        return out;
+    };
     FrameMemo own_shown, sdl_shown;
     DrawList list;
     for (int frame = 0; frame < 12; ++frame) {
@@ -148,13 +171,25 @@ TEST(OwnBlend, SpriteFramesAreSdlsByteForByte) {
         if (frame % 4 == 0) own_shown.valid = sdl_shown.valid = false;
         own.scene->draw_changes(own_shown, list, camera, SDL_Rect{0, 0, Target::kW, Target::kH});
         sdl.scene->draw_changes(sdl_shown, list, camera, SDL_Rect{0, 0, Target::kW, Target::kH});
-        ASSERT_EQ(first_difference(own.surface, sdl.surface), -1) << "frame " << frame;
+        SDL_Surface* a = pixels(own);
+        SDL_Surface* b = pixels(sdl);
+        long at = first_difference(a, b);
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+        ASSERT_EQ(at, -1) << "frame " << frame;
     }
     if (own_blend_matches_sdl()) {
         EXPECT_GT(own.scene->own_copies(), 100u);
     }
     EXPECT_EQ(sdl.scene->own_copies(), 0u);
+    if (into_texture) {
+        SDL_SetRenderTarget(own.renderer, nullptr);
+        SDL_SetRenderTarget(sdl.renderer, nullptr);
+        SDL_DestroyTexture(own_into);
+        SDL_DestroyTexture(sdl_into);
+    }
 }
+INSTANTIATE_TEST_SUITE_P(Targets, OwnBlendFrames, ::testing::Values(false, true));
 
 } // namespace
 } // namespace lk
