@@ -113,16 +113,21 @@ bool World::emit_draw_items() {
         if (d.source == kParticles) {
             auto* fx = static_cast<ParticleEffect*>(c);
             const float lifetime = std::max(0.001f, fx->lifetime);
+            // What every particle shares is written once; each copy then gets its own place, size and fade.
+            DrawItem proto;
+            proto.kind = DrawItem::Particle;
+            proto.node = n;
+            proto.color = fx->color;
+            proto.order = d.order;
+            proto.tree_index = n->tree_index;
+            size_t first = out.size();
+            out.resize(first + fx->particles.size(), proto);
+            DrawItem* pi = out.data() + first;
             for (const auto& p : fx->particles) {
-                DrawItem& pi = out.emplace_back();
-                pi.kind = DrawItem::Particle;
-                pi.node = n;
-                pi.transform = Affine{1, 0, 0, 1, p.position.x, p.position.y};
-                pi.size = {p.size, p.size};
-                pi.color = fx->color;
-                pi.color.a *= 1.0f - std::min(1.0f, p.age / lifetime);
-                pi.order = d.order;
-                pi.tree_index = n->tree_index;
+                pi->transform = Affine{1, 0, 0, 1, p.position.x, p.position.y};
+                pi->size = {p.size, p.size};
+                pi->color.a = fx->color.a * (1.0f - std::min(1.0f, p.age / lifetime));
+                ++pi;
             }
             continue;
         }

@@ -1,5 +1,7 @@
 #include "backends/desktop/blend.h"
 
+#include <cstring>
+
 namespace lk {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 // over its four bytes, then every byte is one 16-bit lane, which SSE2 and
 // NEON multiply eight at a time. Selections are masks, not branches, so the
 // compiler vectorises every loop.
-constexpr int kRun = 256; // pixels per run, for the spread weights on the stack
+constexpr int kRun = 64; // pixels per run, for the spread weights on the stack
 
 // x / 255 for 0 <= x <= 255 * 255, without a division.
 inline std::uint16_t div255(std::uint16_t x) { return static_cast<std::uint16_t>((x + 1 + (x >> 8)) >> 8); }
@@ -19,6 +21,18 @@ inline std::uint16_t div255(std::uint16_t x) { return static_cast<std::uint16_t>
 // down on its own, the alpha byte as a source of 255. Alpha 0 leaves the
 // destination, alpha 255 copies the source pixel whole.
 void blend_plain(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n) {
+    // Pictures are mostly clear or solid: a run that is all one or the other
+    // leaves the destination or is copied.
+    std::uint32_t any = 0, all = 0xff000000u;
+    for (int x = 0; x < n; ++x) {
+        any |= s[x];
+        all &= s[x];
+    }
+    if ((any >> 24) == 0) return;
+    if ((all >> 24) == 255) {
+        std::memcpy(d, s, static_cast<size_t>(n) * 4);
+        return;
+    }
     std::uint32_t alpha[kRun], weighed[kRun];
     for (int x = 0; x < n; ++x) {
         alpha[x] = (s[x] >> 24) * 0x01010101u;
