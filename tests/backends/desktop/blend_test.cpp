@@ -49,6 +49,9 @@ TEST(OwnBlend, GivesSdlsBlendedCopyForRandomPixelsUnderEveryModulation) {
                 Uint32 px = rng();
                 if (i % 5 == 0) px |= 0xff000000u;  // opaque
                 if (i % 7 == 0) px &= 0x00ffffffu;  // transparent
+                // Whole rows clear, then whole rows solid, as most of a sprite is.
+                if (i / w < 8) px &= 0x00ffffffu;
+                else if (i / w < 16) px |= 0xff000000u;
                 sp[i] = px;
             }
             for (int y = 0; y < th; ++y)
