@@ -13,6 +13,14 @@ namespace {
 // compiler vectorises every loop.
 constexpr int kRun = 64; // pixels per run, for the spread weights on the stack
 
+// Where the loader can pick a function by processor (GCC on x86-64 Linux),
+// the loops are also built for AVX2, twice as wide, and used where it runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__gnu_linux__)
+#define LK_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LK_BLEND_CLONES
+#endif
+
 // x / 255 for 0 <= x <= 255 * 255, without a division.
 inline std::uint16_t div255(std::uint16_t x) { return static_cast<std::uint16_t>((x + 1 + (x >> 8)) >> 8); }
 
@@ -20,7 +28,7 @@ inline std::uint16_t div255(std::uint16_t x) { return static_cast<std::uint16_t>
 // the source by a / 256 and the destination by (255 - a) / 256, each rounded
 // down on its own, the alpha byte as a source of 255. Alpha 0 leaves the
 // destination, alpha 255 copies the source pixel whole.
-void blend_plain(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n) {
+LK_BLEND_CLONES void blend_plain(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n) {
     // Pictures are mostly clear or solid: a run that is all one or the other
     // leaves the destination or is copied.
     std::uint32_t any = 0, all = 0xff000000u;
@@ -35,7 +43,9 @@ void blend_plain(const std::uint32_t* __restrict s, std::uint32_t* __restrict d,
     }
     std::uint32_t alpha[kRun], weighed[kRun];
     for (int x = 0; x < n; ++x) {
-        alpha[x] = (s[x] >> 24) * 0x01010101u;
+        std::uint32_t a = s[x] >> 24;
+        a |= a << 8; // spread by shifts: SSE2 has no 32-bit multiply
+        alpha[x] = a | (a << 16);
         weighed[x] = s[x] | 0xff000000u;
     }
     const auto* sb = reinterpret_cast<const std::uint8_t*>(s);
@@ -58,11 +68,13 @@ void blend_plain(const std::uint32_t* __restrict s, std::uint32_t* __restrict d,
 // dst = src + (255 - alpha) * dst / 255, in exact divisions by 255; the
 // alpha byte the same with a source of 255 (zero for RGB888).
 // `mods` and `keep` hold a run of pixels' modulation and kept bytes.
-void blend_modulated(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n,
+LK_BLEND_CLONES void blend_modulated(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n,
                      const std::uint32_t* __restrict mods, const std::uint32_t* __restrict keep, std::uint8_t mod_a) {
     std::uint32_t alpha[kRun], colour[kRun];
     for (int x = 0; x < n; ++x) {
-        alpha[x] = div255(static_cast<std::uint16_t>((s[x] >> 24) * mod_a)) * 0x01010101u;
+        std::uint32_t a = div255(static_cast<std::uint16_t>((s[x] >> 24) * mod_a));
+        a |= a << 8;
+        alpha[x] = a | (a << 16);
         colour[x] = s[x] | 0xff000000u;
     }
     const auto* cb = reinterpret_cast<const std::uint8_t*>(colour);
