@@ -276,7 +276,8 @@ bool SceneRenderer::own_copy(const Placed& p) {
     std::uint32_t* to = nullptr;
     int to_pitch = 0;
     if (into) {
-        scratch_.resize(static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h));
+        size_t need = static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h);
+        if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
         to = scratch_.data();
         to_pitch = seen.w * 4;
         if (SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) != 0) return false;
