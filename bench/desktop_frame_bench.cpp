@@ -4,7 +4,8 @@
 // renderer a machine without a GPU uses, in the X server's 24-bit format).
 // As in the window, the room's screen captures are drawn off screen, and
 // only the parts of a frame or capture that changed are drawn. Reports
-// the mean, the median and the 99th percentile of one frame's step plus draw.
+// the mean, the median and the 99th percentile of one frame's step plus draw,
+// and the median of the frames that redrew the whole window.
 #ifdef LK_HAVE_DESKTOP
 #include <benchmark/benchmark.h>
 
@@ -44,10 +45,11 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
-    std::vector<double> frame_us;
+    std::vector<double> frame_us, full_us;
     long long drawn = 0;
     for (auto _ : state) {
         frame_us.clear();
+        full_us.clear();
         drawn = 0;
         fs::path save = fs::temp_directory_path() / "latchkey-frame-bench";
         fs::remove_all(save);
@@ -62,17 +64,21 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
             break;
         }
         lk::SceneRenderer renderer(r, lk::default_font_path());
+        renderer.set_software_target(surface); // as a window's renderer finds its own
         renderer.set_folder(game.world().game().folder);
         renderer.set_external([&captures](const lk::Texture* t) { return captures.target_of(t); });
         // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;
+        bool whole = false; // the last frame drawn covered the window
         auto draw = [&] {
-            lk::DrawList list = game.world().draw_list();
+            const lk::DrawList& list = game.world().draw_list();
             const lk::Camera& camera = game.world().camera();
             captures.draw_pending([&](const lk::Texture* self, lk::FrameMemo& memo, int w, int h) {
                 return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
             });
-            if (!renderer.draw_changes(shown, std::move(list), camera, SDL_Rect{0, 0, 800, 480}).empty()) ++drawn;
+            std::vector<SDL_Rect> regions = renderer.draw_changes(shown, list, camera, SDL_Rect{0, 0, 800, 480});
+            whole = regions.size() == 1 && regions[0].w == 800 && regions[0].h == 480;
+            if (!regions.empty()) ++drawn;
         };
         lk::Autoplay play(game, scene.string());
         for (const lk::ScriptLine& line : lines) {
@@ -84,6 +90,7 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
                     game.step(1);
                     draw();
                     frame_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                    if (whole) full_us.push_back(frame_us.back());
                 }
                 continue;
             }
@@ -111,6 +118,10 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
     state.counters["over_2ms_pct"] = 100.0 * static_cast<double>(slow) / static_cast<double>(frame_us.size());
     state.counters["median_us"] = frame_us[frame_us.size() / 2];
     state.counters["p99_us"] = frame_us[std::min(frame_us.size() - 1, frame_us.size() * 99 / 100)];
+    if (!full_us.empty()) {
+        std::sort(full_us.begin(), full_us.end());
+        state.counters["full_redraw_median_us"] = full_us[full_us.size() / 2];
+    }
 }
 BENCHMARK(BM_DesktopFrame_Walkthrough)->Iterations(1)->Unit(benchmark::kMillisecond);
 

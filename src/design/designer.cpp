@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/scene_loader.h"
 #include "platform/components.h"
@@ -18,15 +17,6 @@ namespace lk::design {
 namespace {
 
 constexpr float kDragStart = 3; // window pixels before a press becomes a drag
-
-bool read_text(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 // Written beside the file and renamed over it, so an editor or the reload
 // never reads half a file.

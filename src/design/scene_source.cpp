@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "platform/node.h"
 
@@ -182,6 +184,15 @@ std::string SceneSource::write(const std::vector<WriteValue>& values, std::vecto
     std::string out = text_;
     for (const Edit& e : edits) out.replace(e.begin, e.end - e.begin, e.text);
     return out;
+}
+
+bool read_text(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
 }
 
 } // namespace lk::design

@@ -72,4 +72,7 @@ private:
 // with up to six significant digits.
 std::string format_number(float v);
 
+// The whole file as it is on disk; false when it cannot be read.
+bool read_text(const std::string& file, std::string& out);
+
 } // namespace lk::design

@@ -1,6 +1,7 @@
 // The frame's draw list and particle simulation.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/components.h"
 #include "platform/draw_list.h"
@@ -33,72 +34,161 @@ void World::step_particles(double dt) {
     }
 }
 
-DrawList World::draw_list() {
-    rebuild_caches();
-    DrawList out;
-    for (Node* n : nodes_) {
-        if (!n->active_in_hierarchy() || n->marked_for_destroy()) continue;
-        const Affine& m = n->world_matrix();
-        for (auto& c : n->components()) {
-            if (!c->enabled() || c->marked_for_destroy()) continue;
-            DrawItem it;
-            it.node = n;
-            it.transform = m;
-            it.tree_index = n->tree_index;
-            if (auto* s = Node::as<SpriteRenderer>(c.get())) {
-                it.kind = s->texture ? DrawItem::Sprite : DrawItem::Rect;
-                it.texture = s->texture;
-                it.size = s->unit_size();
-                it.center = s->unit_center();
-                it.color = s->color;
-                it.order = s->order;
-                if (auto f = s->material.find("_Size"); f != s->material.end()) it.blur = f->second;
-            } else if (auto* t = Node::as<UIText>(c.get())) {
-                it.kind = DrawItem::Text;
-                it.text = t->value;
-                it.font_size = t->font_size / 100.0f;
-                it.font = t->font;
-                it.align = t->align;
-                it.size = {t->box.x / 100.0f, t->box.y / 100.0f};
-                it.color = t->color;
-                it.order = t->order;
-            } else if (auto* r = Node::as<RawImage>(c.get())) {
-                it.kind = DrawItem::Image;
-                it.texture = r->texture;
-                it.size = {r->size.x / 100.0f, r->size.y / 100.0f};
-                it.color = r->color;
-                it.order = r->order;
-            } else if (auto* im = Node::as<UIImage>(c.get())) {
-                it.kind = im->texture ? DrawItem::Image : DrawItem::Rect;
-                it.texture = im->texture;
-                it.size = {im->size.x / 100.0f, im->size.y / 100.0f};
-                it.color = im->color;
-                it.order = im->order;
-            } else if (auto* fx = Node::as<ParticleEffect>(c.get())) {
-                for (auto& p : fx->particles) {
-                    DrawItem pi;
-                    pi.kind = DrawItem::Particle;
-                    pi.node = n;
-                    pi.transform = Affine{1, 0, 0, 1, p.position.x, p.position.y};
-                    pi.size = {p.size, p.size};
-                    pi.color = fx->color;
-                    pi.color.a *= 1.0f - std::min(1.0f, p.age / std::max(0.001f, fx->lifetime));
-                    pi.order = fx->order;
-                    pi.tree_index = n->tree_index;
-                    out.items.push_back(pi);
-                }
-                continue;
-            } else {
-                continue;
+namespace {
+
+// The component classes that draw, as `World::Drawable::source`.
+enum Source { kSprite, kText, kRawImage, kImage, kParticles, kNone };
+
+Source source_of(Component* c) {
+    if (Node::as<SpriteRenderer>(c)) return kSprite;
+    if (Node::as<UIText>(c)) return kText;
+    if (Node::as<RawImage>(c)) return kRawImage;
+    if (Node::as<UIImage>(c)) return kImage;
+    if (Node::as<ParticleEffect>(c)) return kParticles;
+    return kNone;
+}
+
+int order_of(Component* c, int source) {
+    switch (source) {
+    case kSprite: return static_cast<SpriteRenderer*>(c)->order;
+    case kText: return static_cast<UIText*>(c)->order;
+    case kRawImage: return static_cast<RawImage*>(c)->order;
+    case kImage: return static_cast<UIImage*>(c)->order;
+    default: return static_cast<ParticleEffect*>(c)->order;
+    }
+}
+
+// Orders as unsigned keys that sort the same way.
+std::uint32_t sort_key(int order) { return static_cast<std::uint32_t>(order) ^ 0x80000000u; }
+
+} // namespace
+
+// Drawables in tree order, then a stable radix sort by order a byte at a
+// time: bytes that every order shares are skipped, so the usual few small
+// orders take a single counting pass. Ties keep tree order, as they must.
+void World::sort_drawables() {
+    drawables_.clear();
+    for (Node* n : nodes_)
+        for (auto& c : n->components_)
+            if (Source src = source_of(c.get()); src != kNone)
+                drawables_.push_back({c.get(), n, order_of(c.get(), src), src});
+    std::uint32_t any = 0, all = ~0u;
+    for (const Drawable& d : drawables_) {
+        any |= sort_key(d.order);
+        all &= sort_key(d.order);
+    }
+    const std::uint32_t varies = any ^ all;
+    drawables_scratch_.resize(drawables_.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (((varies >> shift) & 0xffu) == 0) continue;
+        std::size_t start[257] = {};
+        for (const Drawable& d : drawables_) ++start[((sort_key(d.order) >> shift) & 0xffu) + 1];
+        for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+        for (const Drawable& d : drawables_) drawables_scratch_[start[(sort_key(d.order) >> shift) & 0xffu]++] = d;
+        drawables_.swap(drawables_scratch_);
+    }
+    drawables_dirty_ = false;
+}
+
+// Writes the items of the drawables shown, already in draw order. False when
+// an order has changed since the sort: the list is then not finished.
+bool World::emit_draw_items() {
+    std::vector<DrawItem>& out = draw_list_.items;
+    out.clear();
+    // Sorted by order, the drawables visit the tree in a few interleaved
+    // sweeps: the nodes and components a few places ahead are asked for early.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < drawables_.size(); ++i) {
+        const Drawable& d = drawables_[i];
+#if defined(__GNUC__)
+        if (i + kAhead < drawables_.size()) {
+            __builtin_prefetch(drawables_[i + kAhead].node);
+            __builtin_prefetch(drawables_[i + kAhead].component);
+        }
+#endif
+        Node* n = d.node;
+        Component* c = d.component;
+        if (!n->active_in_hierarchy() || n->marked_for_destroy() || !c->enabled() || c->marked_for_destroy()) continue;
+        if (order_of(c, d.source) != d.order) return false;
+        if (d.source == kParticles) {
+            auto* fx = static_cast<ParticleEffect*>(c);
+            const float lifetime = std::max(0.001f, fx->lifetime);
+            // What every particle shares is written once; each copy then gets its own place, size and fade.
+            DrawItem proto;
+            proto.kind = DrawItem::Particle;
+            proto.node = n;
+            proto.color = fx->color;
+            proto.order = d.order;
+            proto.tree_index = n->tree_index;
+            size_t first = out.size();
+            out.resize(first + fx->particles.size(), proto);
+            DrawItem* pi = out.data() + first;
+            for (const auto& p : fx->particles) {
+                pi->transform = Affine{1, 0, 0, 1, p.position.x, p.position.y};
+                pi->size = {p.size, p.size};
+                pi->color.a = fx->color.a * (1.0f - std::min(1.0f, p.age / lifetime));
+                ++pi;
             }
-            out.items.push_back(std::move(it));
+            continue;
+        }
+        DrawItem& it = out.emplace_back();
+        it.node = n;
+        it.transform = n->world_matrix();
+        it.tree_index = n->tree_index;
+        it.order = d.order;
+        switch (d.source) {
+        case kSprite: {
+            auto* s = static_cast<SpriteRenderer*>(c);
+            it.kind = s->texture ? DrawItem::Sprite : DrawItem::Rect;
+            it.texture = s->texture;
+            it.size = s->unit_size();
+            it.center = s->unit_center();
+            it.color = s->color;
+            if (!s->material.empty())
+                if (auto f = s->material.find("_Size"); f != s->material.end()) it.blur = f->second;
+            break;
+        }
+        case kText: {
+            auto* t = static_cast<UIText*>(c);
+            it.kind = DrawItem::Text;
+            it.text = t->value;
+            it.font_size = t->font_size / 100.0f;
+            it.font = t->font;
+            it.align = t->align;
+            it.size = {t->box.x / 100.0f, t->box.y / 100.0f};
+            it.color = t->color;
+            break;
+        }
+        case kRawImage: {
+            auto* r = static_cast<RawImage*>(c);
+            it.kind = DrawItem::Image;
+            it.texture = r->texture;
+            it.size = {r->size.x / 100.0f, r->size.y / 100.0f};
+            it.color = r->color;
+            break;
+        }
+        default: {
+            auto* im = static_cast<UIImage*>(c);
+            it.kind = im->texture ? DrawItem::Image : DrawItem::Rect;
+            it.texture = im->texture;
+            it.size = {im->size.x / 100.0f, im->size.y / 100.0f};
+            it.color = im->color;
+            break;
+        }
         }
     }
-    std::stable_sort(out.items.begin(), out.items.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.order != b.order ? a.order < b.order : a.tree_index < b.tree_index;
-    });
-    gui_.append_draw_items(camera_, out); // over everything
-    return out;
+    return true;
+}
+
+const DrawList& World::draw_list() {
+    rebuild_caches();
+    if (drawables_dirty_) sort_drawables();
+    if (!emit_draw_items()) {
+        sort_drawables();
+        emit_draw_items();
+    }
+    gui_.append_draw_items(camera_, draw_list_); // over everything
+    return draw_list_;
 }
 
 } // namespace lk

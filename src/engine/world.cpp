@@ -154,6 +154,7 @@ void World::rebuild_caches() {
     colliders_.clear();
     body_colliders_.clear();
     particles_.clear();
+    drawables_dirty_ = true;
     if (!root_) return;
     std::vector<Node*> stack{root_.get()};
     int index = 0;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/draw_list.h"
 #include "platform/game_settings.h"
 #include "platform/gui.h"
 #include "platform/input.h"
@@ -26,8 +27,6 @@ struct OperationInfo;
 struct BoxCollider;
 class TweenManager;
 class BehaviourRegistry;
-struct DrawList;
-
 struct Camera {
     float height = 4.8f;      // world units
     float aspect = 800.0f / 480.0f;
@@ -94,7 +93,9 @@ public:
     Node* hovered() const { return hovered_; }
 
     // Sprites, texts, images and particles of active nodes, in draw order.
-    DrawList draw_list();
+    // The world's own buffer, rebuilt by each call: good until the next call,
+    // the next tick or a change to the tree (items point into components).
+    const DrawList& draw_list();
 
     // A copy of this world, made between frames, that runs on by itself on
     // the services of `for_copy`: the tree with every flag, component and
@@ -148,6 +149,8 @@ private:
     void forget(Component& c);
     void forget(Node& n);
     int draw_order_of(const Node& n) const;
+    void sort_drawables();
+    bool emit_draw_items();
 
     Platform platform_;
     std::unique_ptr<Node> root_;
@@ -170,6 +173,18 @@ private:
     std::vector<BoxCollider*> colliders_;
     std::vector<BoxCollider*> body_colliders_; // colliders of nodes with a body
     std::vector<struct ParticleEffect*> particles_;
+    // What draws, sorted by draw order, ties in tree order; each with the order
+    // it was sorted by, so a changed order is seen when the list is built.
+    struct Drawable {
+        Component* component;
+        Node* node;
+        int order;
+        int source; // which component class, see draw.cpp
+    };
+    std::vector<Drawable> drawables_;
+    std::vector<Drawable> drawables_scratch_;
+    bool drawables_dirty_ = true;
+    DrawList draw_list_;
     std::vector<Behaviour*> start_queue_;
     std::vector<Timer> timers_;
     std::vector<Timer> running_; // the due batch of this frame's timer step

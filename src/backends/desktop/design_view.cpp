@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 #include "backends/desktop/scene_renderer.h"
 #include "engine/file_read.h"
@@ -98,15 +97,6 @@ std::pair<std::filesystem::file_time_type, std::size_t> folder_stamp(const std::
     return out;
 }
 
-bool read_text(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
 } // namespace
 
 DesignView::DesignView(SDL_Renderer* renderer, SceneRenderer* scene_renderer, const BehaviourRegistry& registry,
@@ -121,7 +111,7 @@ std::string DesignView::folder() const {
 
 void DesignView::enable(World& world) {
     std::string text;
-    if (!world.root() || !read_text(file_, text)) return;
+    if (!world.root() || !design::read_text(file_, text)) return;
     auto fresh = load_scene_text(text, folder(), file_, registry_);
     designer_.scene_loaded(text, *world.root(), fresh.scene ? fresh.scene->root.get() : nullptr);
     designer_.attach(world);
@@ -294,9 +284,12 @@ void DesignView::draw_outlines(World& world, SDL_Rect area) {
     const Camera& cam = world.camera();
     const design::Overlays& o = designer_.overlays();
     DrawList labels;
+    // A list's items only view their texts: the texts live here until it is drawn.
+    std::deque<std::string> texts;
     float units_per_px = cam.height / static_cast<float>(std::max(1, area.h));
-    auto add_label = [&](const std::string& text, Vec2 at, Color c) {
-        labels.items.push_back(label(text, at, kLabelPx * units_per_px * 100, c, 0, static_cast<int>(labels.items.size())));
+    auto add_label = [&](std::string text, Vec2 at, Color c) {
+        texts.push_back(std::move(text));
+        labels.items.push_back(label(texts.back(), at, kLabelPx * units_per_px * 100, c, 0, static_cast<int>(labels.items.size())));
     };
     if (world.root()) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -380,7 +380,7 @@ void Player::draw() {
     World& world = *session_->world;
     // Paused for the designer: drawn only when the designer changed something.
     if (designing() && !design_->needs_draw() && !redraw_) return;
-    DrawList list = world.draw_list();
+    const DrawList& list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
     session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
         return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
@@ -398,7 +398,7 @@ void Player::draw() {
     redraw_ = false;
     overlay_drawn_ = overlay_now;
     SDL_SetRenderTarget(sdl_renderer_, nullptr);
-    if (renderer_->draw_changes(shown_, std::move(list), world.camera(), session_->app.area()).empty()) return;
+    if (renderer_->draw_changes(shown_, list, world.camera(), session_->app.area()).empty()) return;
     if (overlay_) overlay_->draw(session_->app.area());
     SDL_RenderPresent(sdl_renderer_);
 }

@@ -10,6 +10,7 @@
 
 #include <SDL_image.h>
 
+#include "backends/desktop/blend.h"
 #include "engine/image_size.h"
 #include "platform/world.h"
 
@@ -78,13 +79,17 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
 }
 
 namespace {
-bool same_item(const DrawItem& a, const DrawItem& b) {
+// Every field compared, without branching on each: most items are equal.
+bool same_item(const FrameMemo::Shown& a, const DrawItem& b) {
     const Affine &m = a.transform, &n = b.transform;
-    return a.kind == b.kind && m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx &&
-           m.ty == n.ty && a.center.x == b.center.x && a.center.y == b.center.y && a.size.x == b.size.x &&
-           a.size.y == b.size.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
-           a.color.a == b.color.a && a.blur == b.blur && a.font_size == b.font_size &&
-           a.text == b.text && a.font == b.font && a.align == b.align;
+    bool same = (a.kind == b.kind) & (m.a == n.a) & (m.b == n.b) & (m.c == n.c) & (m.d == n.d) & (m.tx == n.tx) &
+                (m.ty == n.ty) & (a.center.x == b.center.x) & (a.center.y == b.center.y) & (a.size.x == b.size.x) &
+                (a.size.y == b.size.y) & (a.color.r == b.color.r) & (a.color.g == b.color.g) &
+                (a.color.b == b.color.b) & (a.color.a == b.color.a) & (a.blur == b.blur) &
+                (a.font_size == b.font_size);
+    if (!same) return false;
+    if (!a.texts) return b.text.empty() && b.font.empty() && b.align.empty();
+    return b.text == a.texts[0] && b.font == a.texts[1] && b.align == a.texts[2];
 }
 
 // Huge scales put pictures billions of pixels away: positions are clamped
@@ -107,10 +112,34 @@ bool same_camera(const Camera& a, const Camera& b) {
 }
 
 // A picture gone since is not the same as one at its old address now.
-bool same_as_shown(const FrameMemo& shown, size_t i, const DrawItem& now) {
-    const FrameMemo::Picture& was = shown.pictures[i];
-    if (was.texture != now.texture.get() || !same_item(shown.list.items[i], now)) return false;
-    return !now.texture || (now.texture->generation == was.generation && !was.alive.expired());
+bool same_as_shown(const FrameMemo::Shown& was, const DrawItem& now) {
+    const Texture* tex = now.texture.get();
+    if (was.texture != tex || !same_item(was, now)) return false;
+    return !tex || (tex->generation == was.generation && !was.alive.expired());
+}
+
+// Copies what the item shows out of the world into the memo.
+void record(FrameMemo::Shown& s, const DrawItem& now, const SDL_Rect& bounds) {
+    s.transform = now.transform;
+    s.center = now.center;
+    s.size = now.size;
+    s.color = now.color;
+    s.blur = now.blur;
+    s.font_size = now.font_size;
+    s.kind = now.kind;
+    s.bounds = bounds;
+    const TextureRef& tex = now.texture.shared();
+    s.texture = tex.get();
+    s.generation = tex ? tex->generation : 0;
+    s.alive = tex;
+    if (now.text.empty() && now.font.empty() && now.align.empty()) {
+        s.texts.reset();
+    } else {
+        if (!s.texts) s.texts = std::make_unique<std::string[]>(3);
+        s.texts[0] = now.text;
+        s.texts[1] = now.font;
+        s.texts[2] = now.align;
+    }
 }
 
 bool overlap(const SDL_Rect& a, const SDL_Rect& b) {
@@ -189,6 +218,91 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    own_blend_possible_ = own_blend_ = software_ && own_blend_matches_sdl();
+    window_ = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+}
+
+SDL_Texture* SceneRenderer::texture_of(SDL_Surface* s) {
+    if (!own_blend_possible_ || s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t;
+}
+
+bool SceneRenderer::own_copy(const Placed& p) {
+    if (!own_blend_) return false;
+    // Into the window's (or the given) surface in place; into a texture
+    // target (a screen capture) through a read-back of the part it covers.
+    SDL_Texture* into = SDL_GetRenderTarget(renderer_);
+    SDL_Surface* surface = into ? nullptr : software_target_ ? software_target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    Uint32 tf = 0;
+    int target_w = 0, target_h = 0;
+    if (into) {
+        if (SDL_QueryTexture(into, &tf, nullptr, &target_w, &target_h) != 0) return false;
+    } else if (surface) {
+        tf = surface->format->format, target_w = surface->w, target_h = surface->h;
+    } else {
+        return false;
+    }
+    if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(p.texture, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    // Whole pixels at the picture's own size, as SDL copies it without scaling.
+    const int x = static_cast<int>(p.dst.x), y = static_cast<int>(p.dst.y);
+    if (static_cast<float>(x) != p.dst.x || static_cast<float>(y) != p.dst.y || p.dst.w != static_cast<float>(tw) ||
+        p.dst.h != static_cast<float>(th))
+        return false;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return false;
+    // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
+    SDL_Rect clip{0, 0, std::min(target_w, view.w), std::min(target_h, view.h)};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
+    }
+    SDL_Rect dst{x, y, tw, th}, seen{};
+    if (!SDL_IntersectRect(&dst, &clip, &seen)) return true;
+    SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    if (into) {
+        size_t need = static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h);
+        if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
+        to = scratch_.data();
+        to_pitch = seen.w * 4;
+        if (SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) != 0) return false;
+    } else {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(seen.y) * surface->pitch +
+                                              static_cast<ptrdiff_t>(seen.x) * 4);
+        to_pitch = surface->pitch;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                                 static_cast<ptrdiff_t>(seen.y - y) * pitch +
+                                                                 static_cast<ptrdiff_t>(seen.x - x) * 4);
+        const SDL_Color c = p.v[0].color;
+        blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, tf == SDL_PIXELFORMAT_ARGB8888);
+        SDL_UnlockTexture(p.texture);
+    }
+    if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (ok && into) ok = SDL_UpdateTexture(into, &seen, to, to_pitch) == 0;
+    if (ok) ++own_copies_;
+    return ok;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -399,7 +513,9 @@ SDL_Texture* SceneRenderer::resample_part(SDL_Texture* tex, long long w, long lo
         const Uint32* b = ty.frac ? a + src.w : a;
         for (const Tap& tx : cols) *o++ = linear ? blend(a, b, tx.index, tx.frac, ty.frac) : a[tx.index];
     }
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format,
+                                          own_blend_possible_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                          part.w, part.h);
     if (copy && SDL_UpdateTexture(copy, nullptr, out.data(), part.w * 4) != 0) {
         SDL_DestroyTexture(copy);
         copy = nullptr;
@@ -427,7 +543,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
             SDL_FreeSurface(s);
             s = native;
         }
-        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        e.texture = texture_of(s);
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
@@ -450,8 +566,8 @@ TTF_Font* SceneRenderer::font(const std::string& path, int px) {
 }
 
 const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item, int px, int wrap_px) {
-    const std::string& path = item.font.empty() ? font_path_ : item.font;
-    auto key = std::make_tuple(path, px, wrap_px, item.align, item.text);
+    std::string path = item.font.empty() ? font_path_ : std::string(item.font);
+    auto key = std::make_tuple(path, px, wrap_px, std::string(item.align), std::string(item.text));
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.last_used = frame_;
         return it->second.texture ? &it->second : nullptr;
@@ -464,10 +580,11 @@ const SceneRenderer::TextEntry* SceneRenderer::text_texture(const DrawItem& item
                                                            : TTF_WRAPPED_ALIGN_CENTER);
         // White glyphs, tinted per draw by the vertex colour.
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, item.text.c_str(), white, static_cast<Uint32>(wrap_px))
-                                     : TTF_RenderUTF8_Blended(f, item.text.c_str(), white);
+        const char* text = std::get<4>(key).c_str();
+        SDL_Surface* s = wrap_px > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text, white, static_cast<Uint32>(wrap_px))
+                                     : TTF_RenderUTF8_Blended(f, text, white);
         if (s) {
-            e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            e.texture = texture_of(s);
             e.w = s->w;
             e.h = s->h;
             SDL_FreeSurface(s);
@@ -581,7 +698,7 @@ std::vector<TextureRef> SceneRenderer::missing(const DrawList& list) const {
     std::vector<TextureRef> out;
     std::unordered_set<const Texture*> seen;
     for (const DrawItem& item : list.items) {
-        const TextureRef& tex = item.texture;
+        const TextureRef& tex = item.texture.shared();
         if (!tex || tex->backend_handle != 0 || textures_.count(tex.get()) || !seen.insert(tex.get()).second) continue;
         out.push_back(tex);
     }
@@ -612,7 +729,7 @@ std::vector<SceneRenderer::Placed> SceneRenderer::layout(const DrawList& list, c
         case DrawItem::Sprite:
         case DrawItem::Image:
         case DrawItem::Rect: {
-            SDL_Texture* tex = item.texture ? upload(item.texture) : nullptr;
+            SDL_Texture* tex = item.texture ? upload(item.texture.shared()) : nullptr;
             if (item.texture && !tex) break;
             out[i] = place(item, camera, area, item.center, item.size, tex, color);
             break;
@@ -684,7 +801,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         } else if (!p.texture) {
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(renderer_, &p.dst);
-        } else {
+        } else if (p.plain || p.flip != SDL_FLIP_NONE || !own_copy(p)) {
             SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(p.texture, c.a);
             SDL_SetTextureBlendMode(p.texture, p.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -699,30 +816,34 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
     if (frame_ % kPruneEvery == 0) prune();
 }
 
-std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList list, const Camera& camera,
+std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera,
                                                   SDL_Rect area, const Texture* skip) {
+    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
+    // Equal items at the same place in both lists are left out; past a common
+    // head and tail, lists of different lengths count as changed throughout.
+    const std::vector<FrameMemo::Shown>& was = shown.items;
+    const std::vector<DrawItem>& now = list.items;
+    size_t head = 0, tail = 0;
+    if (!whole) {
+        while (head < was.size() && head < now.size() && same_as_shown(was[head], now[head])) ++head;
+        // Nothing changed: nothing to lay out, draw or record. Caches age by the frames drawn.
+        if (head == was.size() && head == now.size()) return {};
+        while (tail < was.size() - head && tail < now.size() - head &&
+               same_as_shown(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
+            ++tail;
+    }
     ++frame_;
     std::vector<Placed> placed = layout(list, camera, area, skip);
     std::vector<SDL_Rect> regions;
-    bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
+    size_t was_end = was.size() - tail, now_end = now.size() - tail;
+    bool paired = !whole && was_end - head == now_end - head;
     if (!whole) {
         // Outside every changed item's old and new bounds, each pixel is made of
         // the same items in the same order as before, so it is already right.
-        // Equal items at the same place in both lists are left out; past a common
-        // head and tail, lists of different lengths count as changed throughout.
-        const std::vector<DrawItem>& was = shown.list.items;
-        const std::vector<DrawItem>& now = list.items;
-        size_t head = 0, tail = 0;
-        while (head < was.size() && head < now.size() && same_as_shown(shown, head, now[head])) ++head;
-        while (tail < was.size() - head && tail < now.size() - head &&
-               same_as_shown(shown, was.size() - 1 - tail, now[now.size() - 1 - tail]))
-            ++tail;
-        size_t was_end = was.size() - tail, now_end = now.size() - tail;
-        bool paired = was_end - head == now_end - head;
         std::vector<SDL_Rect> changed;
         for (size_t i = head; i < std::max(was_end, now_end); ++i) {
-            if (paired && same_as_shown(shown, i, now[i])) continue;
-            if (i < was_end && shown.bounds[i].w > 0) changed.push_back(shown.bounds[i]);
+            if (paired && same_as_shown(was[i], now[i])) continue;
+            if (i < was_end && was[i].bounds.w > 0) changed.push_back(was[i].bounds);
             if (i < now_end && placed[i].shown) changed.push_back(placed[i].bounds);
         }
         if (!changed.empty()) regions = merge_regions(std::move(changed), area);
@@ -740,15 +861,17 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, DrawList lis
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
 
-    shown.pictures.clear();
-    shown.bounds.clear();
-    for (size_t i = 0; i < list.items.size(); ++i) {
-        TextureRef& tex = list.items[i].texture;
-        shown.pictures.push_back({tex.get(), tex, tex ? tex->generation : 0});
-        tex.reset();
-        shown.bounds.push_back(placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0});
+    // Only what differs is recorded again: the same items at the same places
+    // keep their records, and past a change of length everything after the head.
+    auto bounds = [&](size_t i) { return placed[i].shown ? placed[i].bounds : SDL_Rect{0, 0, 0, 0}; };
+    if (paired) {
+        for (size_t i = head; i < now_end; ++i)
+            if (!same_as_shown(shown.items[i], now[i])) record(shown.items[i], now[i], bounds(i));
+    } else {
+        size_t from = shown.valid ? head : 0;
+        shown.items.resize(now.size());
+        for (size_t i = from; i < now.size(); ++i) record(shown.items[i], now[i], bounds(i));
     }
-    shown.list = std::move(list);
     shown.area = area;
     shown.camera = camera;
     shown.skip = skip;

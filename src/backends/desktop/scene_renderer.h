@@ -26,20 +26,28 @@ std::string default_font_path();
 // file (relative to `folder` unless absolute). Null when neither can be read.
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder);
 
-// What a render target shows now: the frame last drawn into it, with each
-// item's picture (watched, not held: a memo must not keep a screen capture
-// from being reused) and its generation then, and the pixels each item covered.
+// What a render target shows now: each item of the frame last drawn into
+// it, copied out of the world (its texts owned here), with its picture
+// (watched, not held: a memo must not keep a screen capture from being
+// reused) and that picture's generation then, and the pixels it covered.
 // Most frames of a point-and-click game repeat the one before, or change in
 // a small part of it: only that part is drawn again.
 struct FrameMemo {
-    struct Picture {
+    // Only what decides the item's pixels, kept small: an unchanged frame
+    // reads each of these once.
+    struct Shown {
+        Affine transform;
+        Vec2 center{}, size{};
+        Color color{};
+        float blur = 0, font_size = 0;
+        int kind = 0;
+        SDL_Rect bounds{};
         const Texture* texture = nullptr;
-        std::weak_ptr<const Texture> alive;
         std::uint64_t generation = 0;
+        std::weak_ptr<const Texture> alive;
+        std::unique_ptr<std::string[]> texts; // text, font and align; null when all are empty
     };
-    DrawList list; // without the pictures
-    std::vector<Picture> pictures;
-    std::vector<SDL_Rect> bounds;
+    std::vector<Shown> items;
     SDL_Rect area{};
     Camera camera{};
     const Texture* skip = nullptr;
@@ -64,8 +72,9 @@ public:
     // Brings the current target from what `shown` says it holds to `list`,
     // redrawing only the rectangles where the two differ (the whole target,
     // letterbox cleared, when `shown` is not valid), then records `list` in
-    // `shown`. Returns the rectangles drawn; none when nothing changed.
-    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, DrawList list, const Camera& camera, SDL_Rect area,
+    // `shown`. Returns the rectangles drawn; none when nothing changed (then
+    // nothing is laid out either: an unchanged frame costs one comparison).
+    std::vector<SDL_Rect> draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera, SDL_Rect area,
                                        const Texture* skip = nullptr);
     // Textures that live on the GPU only (screen captures, which are opaque):
     // asked first for any texture with a backend handle.
@@ -78,6 +87,15 @@ public:
     void clear_cache();
     // Bytes of resampled pictures held now.
     size_t resampled_bytes() const { return scaled_bytes_; }
+    // The surface a software renderer made for a surface draws into (a
+    // window's renderer finds its own): upright blended copies into it, and
+    // into texture targets, are then blended by our own loop
+    // (backends/desktop/blend.h) rather than SDL's blitter, to the same bytes.
+    void set_software_target(SDL_Surface* surface) { software_target_ = surface; }
+    // Whether our own blend is used where it can be (on by default).
+    void set_own_blend(bool on) { own_blend_ = on && own_blend_possible_; }
+    // Copies blended by our own loop so far.
+    std::uint64_t own_copies() const { return own_copies_; }
 
 private:
     struct Uploaded {
@@ -110,6 +128,12 @@ private:
     // one that covers `only` whole; with none, `clear` fills `only` black first.
     void draw_placed(const std::vector<Placed>& placed, const SDL_Rect* only, bool clear);
     SDL_Texture* upload(const TextureRef& tex);
+    // A texture of the surface's pixels; with the software renderer one whose
+    // pixels can be read in place (streaming), for our own blend.
+    SDL_Texture* texture_of(SDL_Surface* s);
+    // Blends an upright copy into the software target itself; false when
+    // SDL must draw it (another target, format, size, flip or scale).
+    bool own_copy(const Placed& p);
     // A rectangle of a resampled picture, in its pixels.
     struct Part {
         long long x = 0, y = 0;
@@ -133,6 +157,12 @@ private:
     std::uint64_t frame_ = 0;
     bool font_warned_ = false;
     bool software_ = false; // SDL's software renderer: scaled pictures are resampled once
+    bool own_blend_possible_ = false;
+    bool own_blend_ = false;
+    SDL_Window* window_ = nullptr;          // the window a software renderer draws into, if any
+    SDL_Surface* software_target_ = nullptr;
+    std::uint64_t own_copies_ = 0;
+    std::vector<std::uint32_t> scratch_; // the part of a texture target under a copy
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;

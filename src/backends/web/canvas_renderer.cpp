@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "backends/web/web_js.h"
 #include "platform/world.h"
@@ -51,7 +52,7 @@ void CanvasRenderer::draw(const DrawList& list, const Camera& camera) {
         case DrawItem::Rect: {
             PixelMap m = quad_map(item, camera, item.center, item.size);
             if (item.texture) {
-                int handle = textures_.handle_of(item.texture);
+                int handle = textures_.handle_of(item.texture.shared());
                 if (handle) lkjs_draw_image(handle, m.a, m.b, m.c, m.d, m.e, m.f, color.r, color.g, color.b, color.a);
             } else {
                 lkjs_fill_rect(m.a, m.b, m.c, m.d, m.e, m.f, color.r, color.g, color.b, color.a);
@@ -76,7 +77,9 @@ void CanvasRenderer::draw(const DrawList& list, const Camera& camera) {
             // Text space: one unit a canvas pixel along the node's axes, y down.
             PixelMap m = quad_map(item, camera, {0, 0}, {1.0f / kx, 1.0f / ky});
             int align = item.align == "left" ? -1 : item.align == "right" ? 1 : 0;
-            lkjs_draw_text(item.text.c_str(), item.font.c_str(), std::min(px, 1024.0f), item.size.x * kx, align, m.a,
+            // The views end where their strings do; the canvas wants them terminated.
+            std::string text(item.text), font(item.font);
+            lkjs_draw_text(text.c_str(), font.c_str(), std::min(px, 1024.0f), item.size.x * kx, align, m.a,
                            m.b, m.c, m.d, m.e, m.f, color.r, color.g, color.b, color.a);
             break;
         }

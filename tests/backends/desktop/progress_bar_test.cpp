@@ -13,10 +13,12 @@
 namespace lk {
 namespace {
 
-DrawList pictures(int n) {
+// A list's items point at pictures their components hold: here, `held`.
+DrawList pictures(int n, std::vector<TextureRef>& held) {
     DrawList list;
+    held.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        auto tex = std::make_shared<Texture>();
+        auto& tex = held[static_cast<size_t>(i)] = std::make_shared<Texture>();
         tex->width = tex->height = 2;
         tex->rgba.assign(16, 255);
         DrawItem item;
@@ -47,7 +49,8 @@ protected:
 
 TEST_F(ProgressBarTest, ManyPicturesAreUploadedInBatchesWithTheBarBeforeEach) {
     SceneRenderer scene(renderer_, default_font_path());
-    DrawList list = pictures(20);
+    std::vector<TextureRef> held, more;
+    DrawList list = pictures(20, held);
     std::vector<std::pair<size_t, size_t>> shown;
     EXPECT_TRUE(upload_with_progress(scene, list, 8, [&](size_t done, size_t total) { shown.emplace_back(done, total); }));
     EXPECT_EQ(shown, (std::vector<std::pair<size_t, size_t>>{{0, 20}, {8, 20}, {16, 20}}));
@@ -55,7 +58,7 @@ TEST_F(ProgressBarTest, ManyPicturesAreUploadedInBatchesWithTheBarBeforeEach) {
     // Everything is there now, and a frame of a few new pictures loads without the bar.
     shown.clear();
     EXPECT_FALSE(upload_with_progress(scene, list, 8, [&](size_t d, size_t t) { shown.emplace_back(d, t); }));
-    EXPECT_FALSE(upload_with_progress(scene, pictures(8), 8, [&](size_t d, size_t t) { shown.emplace_back(d, t); }));
+    EXPECT_FALSE(upload_with_progress(scene, pictures(8, more), 8, [&](size_t d, size_t t) { shown.emplace_back(d, t); }));
     EXPECT_TRUE(shown.empty());
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Blended copies of upright pictures already at their drawn size into a
+// software target, worked out as SDL's software blitter works them out (so
+// frames stay byte for byte what SDL draws), in plain loops the compiler
+// vectorises. Pixels are 32-bit ARGB8888 (the destination's top byte unused
+// for RGB888); pitches are in bytes.
+#include <cstdint>
+
+namespace lk {
+
+// Whether this build reproduces the blitter SDL uses on this processor; when
+// not, blended copies are left to SDL.
+bool own_blend_matches_sdl();
+
+// `src` (w x h) over `dst` in SDL's BLEND mode, each source pixel's colour
+// and alpha first scaled by (mod_r, mod_g, mod_b, mod_a) / 255. `dst_alpha`:
+// the destination keeps an alpha channel (ARGB8888) rather than RGB888's.
+void blend_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
+                std::uint8_t mod_r, std::uint8_t mod_g, std::uint8_t mod_b, std::uint8_t mod_a, bool dst_alpha);
+
+} // namespace lk
