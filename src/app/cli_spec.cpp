@@ -56,6 +56,7 @@ const std::vector<CommandSpec>& command_specs() {
          "end cannot be reached, the furthest state and what blocks it.\n"
          "See docs/solve.md.",
          {kAs, kSeed, {"--out", "FILE", "writes the walkthrough there (an autoplay script)"},
+          {"--prelude", "FILE", "autoplay lines played before the search (an ad ready, the portal's answers); they open the walkthrough"},
           {"--shortest", nullptr, "branches on every choice, not only those that use something up: fewest actions, slower"},
           {"--max-states", "N", "gives up after N distinct states (default 20000)"}}},
         {"shot", "SCENE OUT.png", "renders a frame (after the script, if any) to a PNG image, without a window",
