@@ -51,12 +51,14 @@ const std::vector<CommandSpec>& command_specs() {
          "The script language is in docs/autoplay.md.",
          {kAs, kSaveDir, kSeed, kScreen, {"--quiet", nullptr, "prints only the log's warnings and errors"}}},
         {"solve", "SCENE", "searches the game from the title to the end page; writes a walkthrough, exit 1 when it cannot be won",
-         "Breadth-first over every click, drag and puzzle, on the headless back end:\n"
-         "the walkthrough it writes is a shortest one in actions. It prints the\n"
-         "figures (length, states, the steps every solution passes) and, when the\n"
-         "end cannot be reached, the furthest state and what blocks it.\n"
+         "Cheapest first over clicks, drags and puzzles, on the headless back end,\n"
+         "taking a step that only adds before those that use something up (--shortest\n"
+         "branches on every choice). It prints the figures (length, states, the steps\n"
+         "every solution passes) and, when the end cannot be reached, the furthest\n"
+         "state and what blocks it.\n"
          "See docs/solve.md.",
          {kAs, kSeed, {"--out", "FILE", "writes the walkthrough there (an autoplay script)"},
+          {"--prelude", "FILE", "autoplay lines played before the search (an ad ready, the portal's answers); they open the walkthrough"},
           {"--shortest", nullptr, "branches on every choice, not only those that use something up: fewest actions, slower"},
           {"--max-states", "N", "gives up after N distinct states (default 20000)"}}},
         {"shot", "SCENE OUT.png", "renders a frame (after the script, if any) to a PNG image, without a window",

@@ -1,11 +1,38 @@
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/cli.h"
+#include "assembly/game_registry.h"
+#include "solve/solve.h"
 #include "tools/new_folder.h"
 #include "tools/starter_game.h"
 
 namespace lk::cli {
+
+namespace {
+
+// The starter's walkthrough.txt becomes the one `latchkey solve` finds, so it
+// is the search's own pace: each step waits until the game is at rest. Solved
+// as desktop; its end holds on every kind (the kind's end page is left to the
+// runs that check it). "" when written, else why the written one stays.
+std::string solved_walkthrough(const std::string& dir) {
+    solve::Outcome o = solve::solve_scene(game_registry(), dir, {}, solve::EndCheck::AnyKind);
+    if (!o.won) return "solve did not win the game";
+    if (std::string failed = solve::replay(game_registry(), dir, {}, o.script); !failed.empty())
+        return "the solved walkthrough does not play back: " + failed;
+    std::string text = "# Run it with:\n"
+                       "#   latchkey autoplay GAME GAME/walkthrough.txt\n"
+                       "# Change it as the game grows, or write it again with\n"
+                       "#   latchkey solve GAME --out GAME/walkthrough.txt\n"
+                       "# (docs/autoplay.md has the commands, docs/solve.md the search).\n\n" +
+                       o.script;
+    std::ofstream f(std::filesystem::path(dir) / "walkthrough.txt", std::ios::binary);
+    if (!(f << text) || !f.flush()) return "cannot write walkthrough.txt";
+    return "";
+}
+
+} // namespace
 
 int cmd_new(const std::vector<std::string>& args) {
     const CommandSpec& spec = *find_command("new");
@@ -34,6 +61,8 @@ int cmd_new(const std::vector<std::string>& args) {
         std::fprintf(stderr, "latchkey new: %s\n", error.c_str());
         return 1;
     }
+    if (std::string why = solved_walkthrough(dir); !why.empty())
+        std::fprintf(stderr, "latchkey new: the walkthrough is the written one: %s\n", why.c_str());
     std::printf("A new game with %d room%s is in %s. Next:\n"
                 "  latchkey check %s\n"
                 "  latchkey play %s\n"

@@ -1,8 +1,11 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/cli.h"
 #include "assembly/game_registry.h"
+#include "backends/headless/autoplay.h"
 #include "solve/solve.h"
 
 namespace lk::cli {
@@ -15,6 +18,16 @@ int cmd_solve(const std::vector<std::string>& args) {
     std::string error;
     if (!run_options(parsed, options.run, error)) return usage_error(spec, error);
     options.first_safe = !parsed.has("--shortest");
+    if (parsed.has("--prelude")) {
+        const std::string& path = parsed.values("--prelude")[0];
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "latchkey: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        options.prelude.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        options.prelude_folder = std::filesystem::path(path).parent_path().string();
+    }
     if (parsed.has("--max-states")) {
         long long n;
         if (!to_int(parsed.values("--max-states")[0], n) || n < 1) return usage_error(spec, "--max-states takes a whole number");
@@ -36,6 +49,14 @@ int cmd_solve(const std::vector<std::string>& args) {
             return 1;
         }
         std::printf("walkthrough written to %s (played back: every expectation held)\n", out.c_str());
+        // Its `http` lines read their answers beside it, as autoplay does.
+        std::vector<ScriptLine> lines;
+        std::string ignored;
+        parse_script(options.prelude, lines, ignored);
+        const std::filesystem::path beside = std::filesystem::path(out).parent_path();
+        for (const ScriptLine& l : lines)
+            if (l.words.size() > 3 && l.words[0] == "http" && !std::filesystem::exists(beside / l.words[3]))
+                std::printf("note: %s is not beside the walkthrough; autoplay looks for it there\n", l.words[3].c_str());
     }
     return 0;
 }

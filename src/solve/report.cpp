@@ -186,7 +186,7 @@ std::vector<std::string> blockers(const BehaviourRegistry& registry, const std::
                   list(items_held(snap.save)) + "; " + where(snap));
     // The state's world again, from its path.
     HeadlessGame game(registry, options.run);
-    if (!game.load(scene)) return out;
+    if (!game.load(scene) || !play_prelude(game, options).empty()) return out;
     Player p(game);
     for (int s : path_to(r, state))
         for (const auto& l : r.states[static_cast<size_t>(s)].lines)

@@ -38,11 +38,12 @@ std::string list(const std::vector<int>& v) {
 
 } // namespace
 
-std::vector<std::string> milestone_expects(const Snapshot& from, const Snapshot& to) {
+std::vector<std::string> milestone_expects(const Snapshot& from, const Snapshot& to, EndCheck end) {
     std::vector<std::string> out;
     if (to.ended) {
         out.push_back("expect state Inventory_Script.game_end true");
-        if (!to.page.empty()) out.push_back("expect active " + to.page);
+        if (end == EndCheck::AnyKind) out.push_back("expect inactive inventory");
+        else if (!to.page.empty()) out.push_back("expect active " + to.page);
         return out;
     }
     each_new_flag(from, to, [&](const FlagWords& w, int i) {
@@ -67,7 +68,8 @@ std::vector<std::string> milestones(const Snapshot& from, const Snapshot& to) {
     return out;
 }
 
-std::string walkthrough(const SearchResult& r, int end, const std::string& scene_name) {
+std::string walkthrough(const SearchResult& r, int end, const std::string& scene_name, const std::string& prelude,
+                        EndCheck end_check) {
     std::vector<int> path = path_to(r, end);
     int clicks = 0, drags = 0;
     for (int s : path)
@@ -78,6 +80,10 @@ std::string walkthrough(const SearchResult& r, int end, const std::string& scene
     std::string out = "# " + scene_name + " from the title screen to the end page, found by latchkey solve:\n# " +
                       std::to_string(path.size() - 1) + " steps, " + std::to_string(clicks) + " clicks and " +
                       std::to_string(drags) + " drags. Every puzzle answer is in here; spoilers.\n";
+    if (!prelude.empty()) {
+        out += "\n# The prelude the search began with.\n" + prelude;
+        if (prelude.back() != '\n') out += "\n";
+    }
     for (std::size_t i = 0; i < path.size(); ++i) {
         const State& s = r.states[static_cast<size_t>(path[i])];
         if (i == 0) {
@@ -91,7 +97,7 @@ std::string walkthrough(const SearchResult& r, int end, const std::string& scene
         }
         for (const auto& l : s.lines) out += l + "\n";
         if (i > 0)
-            for (const auto& e : milestone_expects(r.states[static_cast<size_t>(path[i - 1])].snap, s.snap))
+            for (const auto& e : milestone_expects(r.states[static_cast<size_t>(path[i - 1])].snap, s.snap, end_check))
                 out += e + "\n";
     }
     return out;

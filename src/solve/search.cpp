@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "backends/headless/autoplay.h"
 #include "items/object_collect.h"
 #include "platform/world.h"
 #include "puzzles/number_lock.h"
@@ -145,6 +146,15 @@ private:
 
 } // namespace
 
+std::string play_prelude(HeadlessGame& game, const SearchOptions& options) {
+    if (options.prelude.empty()) return "";
+    std::vector<ScriptLine> lines;
+    std::string error;
+    if (!parse_script(options.prelude, lines, error)) return "the prelude: " + error;
+    AutoplayResult played = Autoplay(game, options.prelude_folder).run(lines);
+    return played.ok ? "" : "the prelude fails: " + played.message;
+}
+
 int action_count(const std::vector<std::string>& lines) {
     int n = 0;
     for (const auto& l : lines)
@@ -165,6 +175,10 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
         return r;
     }
     r.loaded = true;
+    if (std::string failed = play_prelude(*start, options); !failed.empty()) {
+        r.error = failed;
+        return r;
+    }
     Player first(*start);
     if (!first.settle()) {
         r.error = "the game never comes to rest after it starts: " + first.failure();
@@ -231,8 +245,16 @@ SearchResult search(const BehaviourRegistry& registry, const std::string& scene,
     // while: that is where the dead ends are.
     const std::size_t kAfterEnd = 200; // actions
     std::size_t budget = 0;
+    // When the preferred way runs out short of the end, the choices put aside
+    // can be many more ways: they are followed only so far.
+    std::size_t unsolved_budget = 0;
     while (!queue.empty() || (!aside.empty() && (r.end < 0 || r.actions_played < budget))) {
         if (r.end >= 0 && budget == 0) budget = r.actions_played + kAfterEnd;
+        if (queue.empty() && r.end < 0 && unsolved_budget == 0) unsolved_budget = r.actions_played + options.aside_actions;
+        if (unsolved_budget != 0 && r.end < 0 && r.actions_played >= unsolved_budget) {
+            gave_up = true;
+            break;
+        }
         if (queue.empty()) {
             // The preferred way ran out: open the choices put aside, nearest the start first.
             auto best = std::min_element(aside.begin(), aside.end(), [&](const auto& a, const auto& b) {

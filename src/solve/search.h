@@ -35,6 +35,14 @@ struct SearchOptions {
     std::size_t max_worlds = 400;       // copies of the world held at once (a few MB each) before it gives up
     bool first_safe = true;             // see above; false searches every choice (fewest actions)
     int view_depth = 32;                // clicks that only change what is open, before a step
+    std::size_t aside_actions = 200;    // with first_safe: actions spent on the choices put aside once
+                                        // the preferred way ran out short of the end
+    // Autoplay lines played once the scene is loaded, before the search: what
+    // the kind's platform answers (an ad ready, the portal's files, the host
+    // page's domain). They begin the walkthrough; `http` files are looked up
+    // in prelude_folder.
+    std::string prelude;
+    std::string prelude_folder;
 };
 
 struct State {
@@ -64,6 +72,9 @@ struct SearchResult {
 };
 
 SearchResult search(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options);
+
+// Plays the options' prelude on a game just loaded; "" or why it failed.
+std::string play_prelude(HeadlessGame& game, const SearchOptions& options);
 
 // The states from the start to `to` along the cheapest paths found.
 std::vector<int> path_to(const SearchResult& r, int to);

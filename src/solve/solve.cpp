@@ -4,7 +4,6 @@
 
 #include "backends/headless/autoplay.h"
 #include "solve/report.h"
-#include "solve/script_writer.h"
 
 namespace lk::solve {
 
@@ -15,11 +14,12 @@ std::string replay(const BehaviourRegistry& registry, const std::string& scene, 
     std::vector<ScriptLine> lines;
     std::string error;
     if (!parse_script(script, lines, error)) return error;
-    AutoplayResult r = Autoplay(game, "").run(lines);
+    AutoplayResult r = Autoplay(game, options.prelude_folder).run(lines);
     return r.ok ? "" : r.message;
 }
 
-Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options) {
+Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options,
+                    EndCheck end_check) {
     Outcome o;
     SearchResult r = search(registry, scene, options);
     if (!r.loaded || !r.error.empty()) {
@@ -34,7 +34,7 @@ Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene,
         if (p.filename() == "scene.json") p = p.parent_path();
         std::string name = p.filename().string();
         if (name.empty()) name = p.parent_path().filename().string();
-        o.script = walkthrough(r, r.end, "The game " + name);
+        o.script = walkthrough(r, r.end, "The game " + name, options.prelude, end_check);
     }
     return o;
 }

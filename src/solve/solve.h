@@ -3,6 +3,7 @@
 // report, and the walkthrough it found.
 #include <string>
 
+#include "solve/script_writer.h"
 #include "solve/search.h"
 
 namespace lk {
@@ -18,11 +19,13 @@ struct Outcome {
     std::string script;   // the walkthrough, when won
 };
 
-// Plays a walkthrough on a new game as the search ran it (kind and seed);
-// "" when every expectation held, else the runner's message.
+// Plays a walkthrough on a new game as the search ran it (kind and seed,
+// `http` files in the prelude's folder); "" when every expectation held,
+// else the runner's message.
 std::string replay(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options,
                    const std::string& script);
 
-Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options = {});
+Outcome solve_scene(const BehaviourRegistry& registry, const std::string& scene, const SearchOptions& options = {},
+                    EndCheck end_check = EndCheck::PageOfKind);
 
 } // namespace lk::solve

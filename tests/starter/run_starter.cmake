@@ -1,6 +1,6 @@
 # Writes a starter game with `latchkey new`, checks it, and plays its own
-# walkthrough.txt on one platform kind, framed by this folder's prelude and
-# ending for that kind (as tests/demo does for the demo).
+# walkthrough.txt (the one solve found) on one platform kind, framed by this
+# folder's prelude and ending for that kind (as tests/demo does for the demo).
 # -DLATCHKEY= -DROOMS= -DKIND=desktop|android|web -DDIR=tests/starter -DWORK=
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK})
@@ -10,6 +10,11 @@ set(game ${WORK}/starter)
 execute_process(COMMAND ${LATCHKEY} new ${game} --rooms ${ROOMS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "latchkey new failed (exit ${rc})\n${out}${err}")
+endif()
+# Its walkthrough is the one the search found, not the written fallback.
+file(STRINGS ${game}/walkthrough.txt solved REGEX "found by latchkey solve")
+if(NOT solved OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the starter's walkthrough is not the one latchkey solve finds\n${err}")
 endif()
 execute_process(COMMAND ${LATCHKEY} check ${game} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
