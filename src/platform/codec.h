@@ -18,6 +18,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/node.h"
+#include "platform/table_fn.h"
 #include "platform/texture.h"
 
 namespace lk {
@@ -341,9 +342,9 @@ class RecordFields {
 public:
     struct Field {
         std::string name;
-        std::function<bool(R&, const json&, ReadContext&)> read;
-        std::function<json(const R&)> write;
-        std::function<json()> schema;
+        TableFn<bool(R&, const json&, ReadContext&)> read;
+        TableFn<json(const R&)> write;
+        TableFn<json()> schema;
     };
     template <class V>
     void operator()(const char* name, V R::*member) {
