@@ -243,8 +243,9 @@ struct Codec<I*, std::enable_if_t<!std::is_base_of_v<Component, I> && requires {
         out = n ? n->get<I>() : nullptr;
         return out != nullptr;
     }
+    static_assert(std::is_base_of_v<ComponentInterface, I>);
     static json write(const I* c) {
-        const Component* comp = dynamic_cast<const Component*>(c);
+        const Component* comp = c ? c->component() : nullptr;
         if (!comp || !comp->node()) return nullptr;
         return comp->node()->path().empty() ? "." : comp->node()->path();
     }
@@ -252,8 +253,8 @@ struct Codec<I*, std::enable_if_t<!std::is_base_of_v<Component, I> && requires {
         return {{"type", {"string", "null"}}, {"description", std::string("path of a node with ") + I::kBehaviourClass}};
     }
     static void remap(I*& c, const CloneMap& m) {
-        if (auto it = m.components.find(dynamic_cast<const Component*>(c)); it != m.components.end())
-            c = dynamic_cast<I*>(it->second);
+        if (!c) return;
+        if (auto it = m.components.find(c->component()); it != m.components.end()) c = Node::as<I>(it->second);
     }
 };
 
