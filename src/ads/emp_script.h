@@ -32,7 +32,7 @@ struct EMP_ScriptState {
     void remap(const CloneMap& m);
 };
 
-class EMP_Script : public BehaviourOf<EMP_Script>, public MobileAds {
+class EMP_Script : public BehaviourOf<EMP_Script, MobileAds> {
 public:
     static constexpr const char* kClassName = "EMP_Script";
 

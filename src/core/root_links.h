@@ -6,6 +6,7 @@
 // None is deleted through its interface: the world owns the behaviours.
 #include <string>
 
+#include "platform/component.h"
 #include "platform/texture.h"
 
 namespace lk {
@@ -13,7 +14,7 @@ namespace lk {
 class Node;
 
 // Zoom_Touch (rooms/): a zoom hotspot.
-class ZoomHotspot {
+class ZoomHotspot : public ComponentInterface {
 public:
     static constexpr const char* kBehaviourClass = "Zoom_Touch";
     // Closes the solved view and shows the solved hotspot.
@@ -24,7 +25,7 @@ protected:
 };
 
 // box_add (items/): the inventory panel.
-class InventoryPanel {
+class InventoryPanel : public ComponentInterface {
 public:
     static constexpr const char* kBehaviourClass = "box_add";
     // Begins the add animation of a newly collected item.
@@ -37,7 +38,7 @@ protected:
 };
 
 // MyScreenShot (rooms/): the screen capture behind the zoom backdrop.
-class ScreenCapture {
+class ScreenCapture : public ComponentInterface {
 public:
     static constexpr const char* kBehaviourClass = "MyScreenShot";
     // Asks for a capture of the screen; a no-op while one is in flight.
@@ -48,7 +49,7 @@ protected:
 };
 
 // EMP_Script (ads/): the mobile ads behaviour, as the game asks for it.
-class MobileAds {
+class MobileAds : public ComponentInterface {
 public:
     static constexpr const char* kBehaviourClass = "EMP_Script";
     // The root's creation hook: starts the kit if it is not yet running.

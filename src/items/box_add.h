@@ -21,7 +21,7 @@ struct box_addState {
     void remap(const CloneMap& m);
 };
 
-class box_add : public BehaviourOf<box_add>, public InventoryPanel {
+class box_add : public BehaviourOf<box_add, InventoryPanel> {
 public:
     static constexpr const char* kClassName = "box_add";
 

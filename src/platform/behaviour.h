@@ -130,7 +130,9 @@ private:
     const MethodCall& typed() const {
         using C = typename detail::method_of<decltype(Method)>::owner;
         static_assert(std::is_base_of_v<Behaviour, C>, "a timed call runs a method of a behaviour class");
+#ifdef __cpp_rtti // the web build has none
         assert(dynamic_cast<const C*>(this) && "a timed call runs a method of the behaviour's own class");
+#endif
         return detail::method_call<Method>;
     }
     void invoke_method(const MethodCall& call, double delay, double repeat);
@@ -143,9 +145,11 @@ private:
     bool enable_hooked_ = false; // on_enable ran and on_disable has not yet
 };
 
-// Gives a behaviour class its clone and its registered class name.
-template <class Self>
-class BehaviourOf : public Behaviour {
+// Gives a behaviour class its clone and its registered class name, and makes
+// it implement the interfaces named after it (ComponentInterface each), so
+// that lookups by them find it.
+template <class Self, class... Interfaces>
+class BehaviourOf : public Behaviour, public detail::Implements<Self, Interfaces>... {
 public:
     BehaviourOf() { type_key_ = detail::type_key_of<Self>(); }
     BehaviourOf(const BehaviourOf& o) : Behaviour(o) { type_key_ = detail::type_key_of<Self>(); }
@@ -153,6 +157,12 @@ public:
         return std::make_unique<Self>(static_cast<const Self&>(*this));
     }
     std::string_view type_name() const override { return Self::kClassName; }
+    void* as_base(const void* key) override {
+        Self* self = static_cast<Self*>(this);
+        void* found = key == detail::type_key_of<Self>() ? self : nullptr;
+        ((found = found ? found : key == detail::type_key_of<Interfaces>() ? static_cast<Interfaces*>(self) : nullptr), ...);
+        return found;
+    }
 };
 
 } // namespace lk

@@ -18,6 +18,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/node.h"
+#include "platform/table_fn.h"
 #include "platform/texture.h"
 
 namespace lk {
@@ -242,8 +243,9 @@ struct Codec<I*, std::enable_if_t<!std::is_base_of_v<Component, I> && requires {
         out = n ? n->get<I>() : nullptr;
         return out != nullptr;
     }
+    static_assert(std::is_base_of_v<ComponentInterface, I>);
     static json write(const I* c) {
-        const Component* comp = dynamic_cast<const Component*>(c);
+        const Component* comp = c ? c->component() : nullptr;
         if (!comp || !comp->node()) return nullptr;
         return comp->node()->path().empty() ? "." : comp->node()->path();
     }
@@ -251,8 +253,8 @@ struct Codec<I*, std::enable_if_t<!std::is_base_of_v<Component, I> && requires {
         return {{"type", {"string", "null"}}, {"description", std::string("path of a node with ") + I::kBehaviourClass}};
     }
     static void remap(I*& c, const CloneMap& m) {
-        if (auto it = m.components.find(dynamic_cast<const Component*>(c)); it != m.components.end())
-            c = dynamic_cast<I*>(it->second);
+        if (!c) return;
+        if (auto it = m.components.find(c->component()); it != m.components.end()) c = Node::as<I>(it->second);
     }
 };
 
@@ -341,9 +343,9 @@ class RecordFields {
 public:
     struct Field {
         std::string name;
-        std::function<bool(R&, const json&, ReadContext&)> read;
-        std::function<json(const R&)> write;
-        std::function<json()> schema;
+        TableFn<bool(R&, const json&, ReadContext&)> read;
+        TableFn<json(const R&)> write;
+        TableFn<json()> schema;
     };
     template <class V>
     void operator()(const char* name, V R::*member) {

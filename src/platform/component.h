@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace lk {
 
@@ -38,6 +39,14 @@ public:
     const void* type_key() const { return type_key_; }
     // This component as a behaviour, or null for a built-in.
     virtual Behaviour* as_behaviour() { return nullptr; }
+    // This component as the class or interface whose key is `key`
+    // (detail::type_key_of), or null: how lookups reach classes that are not
+    // final without run-time type information, which the web build leaves
+    // out. A class answers for itself and the interfaces it implements.
+    virtual void* as_base(const void* key) {
+        (void)key;
+        return nullptr;
+    }
     const Behaviour* as_behaviour() const { return const_cast<Component*>(this)->as_behaviour(); }
 
     bool enabled() const { return enabled_; }
@@ -60,6 +69,31 @@ private:
     bool doomed_ = false;
 };
 
+// Base of the interfaces that behaviour classes implement for the layers
+// below them (core/root_links.h): the way back from one to its component.
+class ComponentInterface {
+public:
+    virtual Component* component() = 0;
+    const Component* component() const { return const_cast<ComponentInterface*>(this)->component(); }
+
+protected:
+    ~ComponentInterface() = default;
+};
+
+namespace detail {
+// Implements the way back for a class Self implementing the interface I.
+template <class Self, class I>
+class Implements : public I {
+    static_assert(std::is_base_of_v<ComponentInterface, I>, "an interface of a behaviour is a ComponentInterface");
+
+public:
+    Component* component() final { return static_cast<Self*>(this); }
+
+protected:
+    ~Implements() = default;
+};
+} // namespace detail
+
 // Gives a component type its clone and name without repeating them.
 template <class Self, class Base = Component>
 class ComponentOf : public Base {
@@ -68,6 +102,9 @@ public:
     ComponentOf(const ComponentOf& o) : Base(o) { this->type_key_ = detail::type_key_of<Self>(); }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+    void* as_base(const void* key) override {
+        return key == detail::type_key_of<Self>() ? static_cast<Self*>(this) : Base::as_base(key);
     }
 };
 

@@ -85,12 +85,14 @@ public:
         return static_cast<T*>(add_component(std::make_unique<T>(std::forward<Args>(args)...)));
     }
     Component* add_component(std::unique_ptr<Component> c);
-    // Exact classes (final) are matched by their key; bases need a cast.
+    // Exact classes (final) are matched by their key; others, and interfaces,
+    // are answered by the component (Component::as_base).
     template <class T>
     static T* as(Component* c) {
         if constexpr (std::is_final_v<T>) return c->type_key() == detail::type_key_of<T>() ? static_cast<T*>(c) : nullptr;
         else if constexpr (std::is_same_v<T, Behaviour>) return c->as_behaviour();
-        else return dynamic_cast<T*>(c);
+        else if constexpr (std::is_same_v<T, Component>) return c;
+        else return static_cast<T*>(c->as_base(detail::type_key_of<T>()));
     }
     template <class T>
     T* get() const {

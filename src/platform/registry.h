@@ -17,6 +17,7 @@
 #include "platform/copy_option.h"
 #include "platform/game_plan.h"
 #include "platform/state.h"
+#include "platform/table_fn.h"
 
 #ifndef LK_SCENE_TOOLS
 #define LK_SCENE_TOOLS 1
@@ -70,22 +71,22 @@ struct SettingInfo {
     [[no_unique_address]] ToolText description; // one line, shown by editors on hover
     // Made only when the schema is written; the default is `write` of a new object.
     json (*schema)() = nullptr;
-    std::function<bool(Behaviour&, const json&, ReadContext&)> read;
-    std::function<json(const Behaviour&)> write;
-    std::function<void(Behaviour&, const CloneMap&)> remap; // empty when the type holds no references
+    TableFn<bool(Behaviour&, const json&, ReadContext&)> read;
+    TableFn<json(const Behaviour&)> write;
+    TableFn<void(Behaviour&, const CloneMap&)> remap; // empty when the type holds no references
 };
 
 // A class-wide field: a member of the class's part of a world's state.
 struct ClassFieldInfo {
     std::string name;
-    std::function<json(StateStore&)> get;
-    std::function<bool(StateStore&, const json&, ReadContext&)> set;
+    TableFn<json(StateStore&)> get;
+    TableFn<bool(StateStore&, const json&, ReadContext&)> set;
 };
 
 struct OperationInfo {
     std::string name;
     // Reads the argument with a run-time context; arguments that do not fit are errors.
-    std::function<void(Behaviour&, const json& arg, ReadContext& ctx)> run;
+    TableFn<void(Behaviour&, const json& arg, ReadContext& ctx)> run;
     bool takes_arg = false;
 };
 
@@ -108,7 +109,7 @@ using Findings = std::vector<Finding>;
 
 struct BehaviourClass {
     std::string name;
-    std::function<std::unique_ptr<Behaviour>()> create;
+    TableFn<std::unique_ptr<Behaviour>()> create;
     std::vector<SettingInfo> settings;
     std::vector<ClassFieldInfo> class_fields;
     std::map<std::string, OperationInfo, std::less<>> operations;
@@ -166,9 +167,7 @@ namespace detail {
 template <class T>
 using bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-// A setting's readers, as named types rather than lambdas: std::function
-// keeps its target's type name, and a lambda's names the whole function
-// that made it.
+// A setting's readers.
 template <class T, class V>
 struct ReadSetting {
     V T::*member;
@@ -285,11 +284,10 @@ public:
     }
 
     // An operation that reads its argument itself (several values as an array).
-    ClassBuilder& op_with(const char* name, std::function<void(T&, const json&, ReadContext&)> fn) {
+    template <class F>
+    ClassBuilder& op_with(const char* name, F fn) {
         c_.operations[name] = {name,
-                               [fn = std::move(fn)](Behaviour& b, const json& arg, ReadContext& ctx) {
-                                   fn(static_cast<T&>(b), arg, ctx);
-                               },
+                               [fn](Behaviour& b, const json& arg, ReadContext& ctx) { fn(static_cast<T&>(b), arg, ctx); },
                                true};
         return *this;
     }
@@ -344,7 +342,7 @@ public:
     // A class whose objects `create` makes: names that share one C++ class,
     // each making it with settings of its own (the presets of a kind).
     template <class T>
-    ClassBuilder<T> add(std::string name, std::function<std::unique_ptr<Behaviour>()> create) {
+    ClassBuilder<T> add(std::string name, TableFn<std::unique_ptr<Behaviour>()> create) {
         auto c = std::make_unique<BehaviourClass>();
         c->name = std::move(name);
         c->create = std::move(create);

@@ -23,7 +23,7 @@ struct NumberLockState {
     void remap(const CloneMap& m);
 };
 
-class NumberLock final : public BehaviourOf<NumberLock>, public Keypad {
+class NumberLock final : public BehaviourOf<NumberLock, Keypad> {
 public:
     static constexpr const char* kClassName = "NumberLock";
     static constexpr int kValues = 33; // val_arr entries: at most 33 children

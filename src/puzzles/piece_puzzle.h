@@ -99,6 +99,9 @@ public:
     static constexpr bool kLayoutInScene = false;
 
     PiecePuzzleCore() = default;
+    void* as_base(const void* key) override {
+        return key == detail::type_key_of<PiecePuzzleCore>() ? this : Behaviour::as_base(key);
+    }
     // A copy starts without a pulse of its own.
     PiecePuzzleCore(const PiecePuzzleCore& o);
 

@@ -27,7 +27,7 @@ struct MyScreenShotState {
     void remap(const CloneMap& m);
 };
 
-class MyScreenShot : public BehaviourOf<MyScreenShot>, public ScreenCapture {
+class MyScreenShot : public BehaviourOf<MyScreenShot, ScreenCapture> {
 public:
     static constexpr const char* kClassName = "MyScreenShot";
 

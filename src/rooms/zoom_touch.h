@@ -22,7 +22,7 @@ struct Zoom_TouchState {
     void remap(const CloneMap& m);
 };
 
-class Zoom_Touch : public BehaviourOf<Zoom_Touch>, public ZoomHotspot {
+class Zoom_Touch : public BehaviourOf<Zoom_Touch, ZoomHotspot> {
 public:
     static constexpr const char* kClassName = "Zoom_Touch";
 

@@ -10,7 +10,7 @@ namespace lk::test {
 namespace {
 
 // An interface a lower layer holds; Lamp, from "above" it, implements it.
-class Switchable {
+class Switchable : public ComponentInterface {
 public:
     static constexpr const char* kBehaviourClass = "Lamp";
     virtual void toggle() = 0;
@@ -19,7 +19,7 @@ protected:
     ~Switchable() = default;
 };
 
-struct Lamp : BehaviourOf<Lamp>, Switchable {
+struct Lamp : BehaviourOf<Lamp, Switchable> {
     static constexpr const char* kClassName = "Lamp";
     void toggle() override { log().info("toggle " + node()->name()); }
 };

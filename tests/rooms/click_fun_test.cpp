@@ -171,7 +171,7 @@ TEST_F(ClickFunScene, NumberLockKeysScrollByNameElseGoToTheLock) {
 
 // Buttons know keypads only through the interface: any behaviour
 // implementing it gets the releases of its children's buttons.
-class KeysSeen final : public BehaviourOf<KeysSeen>, public Keypad {
+class KeysSeen final : public BehaviourOf<KeysSeen, Keypad> {
 public:
     static constexpr const char* kClassName = "KeysSeen";
     std::vector<std::string> keys;

@@ -19,11 +19,13 @@ set(LK_WEB_CATCH_COUNTS "src/engine/json_source.cpp=2" "src/core/nrbf_reader.cpp
 
 set(lk_catch_ok TRUE)
 set(lk_catch_names "")
+set(lk_catch_files "")
 foreach(entry IN LISTS LK_WEB_CATCHERS)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 file)
   list(GET parts 1 signature)
   list(GET parts 2 mangled)
+  list(APPEND lk_catch_files ${CMAKE_SOURCE_DIR}/${file})
   file(READ ${CMAKE_SOURCE_DIR}/${file} text)
   string(FIND "${text}" "${signature}" at)
   if(at EQUAL -1)
@@ -57,6 +59,16 @@ if(lk_catch_ok)
   list(JOIN lk_catch_names "," lk_allowed)
   add_compile_options(-fexceptions -sEXCEPTION_CATCHING_ALLOWED=${lk_allowed})
   add_link_options(-fexceptions -sEXCEPTION_CATCHING_ALLOWED=${lk_allowed})
+  # Code optimised at link time has its exceptions lowered there, where the
+  # list above is not applied (nothing would catch). The files that catch are
+  # compiled to object code at once instead, lowered with the list as emcc
+  # does without -flto (with -flto on its command line it leaves that to the
+  # link).
+  if(LK_WEB_LTO)
+    list(REMOVE_DUPLICATES lk_catch_files)
+    set_source_files_properties(${lk_catch_files} PROPERTIES COMPILE_FLAGS
+      "-fno-lto -mllvm -enable-emscripten-cxx-exceptions -mllvm -emscripten-cxx-exceptions-allowed=${lk_allowed}")
+  endif()
 elseif(LK_WEB_CATCH_ALL)
   message(STATUS "web build: exceptions are caught in every function (larger and slower)")
   add_compile_options(-fexceptions)
