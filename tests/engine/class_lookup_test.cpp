@@ -21,8 +21,11 @@ template <class T>
 int expect_as_a_cast(Component* c, const std::string& cls) {
     T* found = Node::as<T>(c);
     EXPECT_EQ(found, dynamic_cast<T*>(c)) << cls;
-    if constexpr (std::is_base_of_v<ComponentInterface, T>)
-        if (found) EXPECT_EQ(found->component(), c) << cls;
+    if constexpr (std::is_base_of_v<ComponentInterface, T>) {
+        if (found) {
+            EXPECT_EQ(found->component(), c) << cls;
+        }
+    }
     return found ? 1 : 0;
 }
 
