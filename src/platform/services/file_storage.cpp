@@ -239,19 +239,21 @@ bool FileStorage::exists(const std::string& name) {
     return writer_ && writer_->pending(name);
 }
 
+std::optional<std::vector<std::uint8_t>> FileStorage::read_memory(const std::string& name, std::string* error) const {
+    auto it = memory_->find(name);
+    if (it == memory_->end()) {
+        set_error(error, "cannot open " + name + ": No such file or directory");
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 std::optional<std::vector<std::uint8_t>> FileStorage::read(const std::string& name, std::string* error) {
     if (!is_plain_file_name(name)) {
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
     }
-    if (memory_) {
-        auto it = memory_->find(name);
-        if (it == memory_->end()) {
-            set_error(error, "cannot open " + name + ": No such file or directory");
-            return std::nullopt;
-        }
-        return it->second;
-    }
+    if (memory_) return read_memory(name, error);
     flush();
     const std::string path = path_of(name);
     struct stat link {};
@@ -275,14 +277,7 @@ std::optional<std::vector<std::uint8_t>> FileStorage::read_no_follow(const std::
         set_error(error, "invalid file name: " + name);
         return std::nullopt;
     }
-    if (memory_) {
-        auto it = memory_->find(name);
-        if (it == memory_->end()) {
-            set_error(error, "cannot open " + name + ": No such file or directory");
-            return std::nullopt;
-        }
-        return it->second;
-    }
+    if (memory_) return read_memory(name, error);
     flush();
     return read_path(path_of(name), name, error);
 }

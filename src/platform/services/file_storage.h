@@ -66,6 +66,7 @@ private:
     std::string path_of(const std::string& name) const { return folder_ + name; }
     std::optional<std::vector<std::uint8_t>> read_path(const std::string& path, const std::string& name,
                                                        std::string* error);
+    std::optional<std::vector<std::uint8_t>> read_memory(const std::string& name, std::string* error) const;
 
     // The temporary file, fsync, rename and folder fsync; on the writer
     // thread for saves.

@@ -9,26 +9,8 @@
 set -euo pipefail
 latchkey=$1
 demo=$2
-if [ -z "${LK_IN_XVFB:-}" ]; then
-  # A window that never maps (a virtual X server that came up badly on a
-  # loaded machine) is given one more server; any other failure stands.
-  for attempt in 1 2; do
-    rc=0
-    env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@" || rc=$?
-    [ "$rc" -eq 3 ] && [ "$attempt" -eq 1 ] && { echo "no window on the first X server; trying another"; continue; }
-    exit "$rc"
-  done
-fi
-
-tmp=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+. "$(dirname "$0")/virtual_display.sh"
+in_virtual_display 1600x900 "$0" "$@"
 
 cp -r "$demo" "$tmp/demo"
 scene="$tmp/demo/scene.json"
@@ -40,11 +22,7 @@ printf 'wait 0.2\nclick Title/Play_Page/Play\nwait 0.3\nclick Bg1/zoom2\nwait 1\
 
 SDL_AUDIODRIVER=dummy "$latchkey" play "$tmp/demo" --design --save-dir "$tmp/save" 2>"$tmp/log.txt" &
 pid=$!
-# The window is called by the game's title (game.title), else "latchkey - APP_ID".
-game=$(grep -m 1 '"game":' "$scene")
-title=$(sed -n 's/.*"title": *"\([^"]*\)".*/\1/p' <<<"$game")
-[ -n "$title" ] || title="latchkey - $(sed -n 's/.*"app_id": *"\([^"]*\)".*/\1/p' <<<"$game")"
-win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$" | head -n 1 || true)
+win=$(find_game_window "$tmp/demo")
 [ -n "$win" ] || { echo "no window appeared"; exit 3; }
 
 grab() { import -window "$win" "$tmp/frame.png" 2>/dev/null; }

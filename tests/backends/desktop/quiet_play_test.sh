@@ -6,15 +6,8 @@
 # usage: quiet_play_test.sh LATCHKEY
 set -euo pipefail
 latchkey=$1
-if [ -z "${LK_IN_XVFB:-}" ]; then
-  exec env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The virtual display runs no D-Bus daemon. Looking for one (SDL asks D-Bus at
-# start-up) can deadlock the sanitizer's allocator now and then, so don't.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+. "$(dirname "$0")/virtual_display.sh"
+in_virtual_display 1024x768 "$0" "$@"
 # A device name no machine has: ALSA fails to open it, and would say so at length.
 export SDL_AUDIODRIVER=alsa AUDIODEV=latchkey-no-such-device
 silent="latchkey: no sound device, so the game plays silently ("

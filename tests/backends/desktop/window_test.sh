@@ -12,46 +12,17 @@ play_path=$3
 play_x=$4
 play_y=$5
 mode=${6:-desktop}
-if [ -z "${LK_IN_XVFB:-}" ]; then
-  # A window that never maps (a virtual X server that came up badly on a
-  # loaded machine) is given one more server; any other failure stands.
-  for attempt in 1 2; do
-    rc=0
-    env LK_IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@" || rc=$?
-    [ "$rc" -eq 3 ] && [ "$attempt" -eq 1 ] && { echo "no window on the first X server; trying another"; continue; }
-    exit "$rc"
-  done
-fi
-
-tmp=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# The display stack (dbus, GL drivers) keeps allocations for the life of the
-# process; under LeakSanitizer those would fail a window run that is fine.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The virtual display runs no D-Bus daemon. Looking for one (SDL asks D-Bus at
-# start-up) can deadlock the sanitizer's allocator now and then, so don't.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
+. "$(dirname "$0")/virtual_display.sh"
+in_virtual_display 1024x768 "$0" "$@"
 
 # The expected pictures, drawn off screen by the same drawing code.
 "$latchkey" shot "$scene" "$tmp/title.png" --as "$mode" --save-dir "$tmp/shot-save" >/dev/null
 printf 'wait 0.2\nclick %s\nwait 1\n' "$play_path" >"$tmp/play.txt"
 "$latchkey" shot "$scene" --script "$tmp/play.txt" "$tmp/room.png" --as "$mode" --save-dir "$tmp/shot-save2" >/dev/null
 
-# The window is called by the game's title (game.title), else "latchkey - APP_ID".
-game=$(grep -m 1 '"game":' "$scene/scene.json")
-app_id=$(sed -n 's/.*"app_id": *"\([^"]*\)".*/\1/p' <<<"$game")
-title=$(sed -n 's/.*"title": *"\([^"]*\)".*/\1/p' <<<"$game")
-[ -n "$title" ] || title="latchkey - $app_id"
 SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" --as "$mode" &
 pid=$!
-# Generous: a sanitizer build on a loaded machine can take long to map its window.
-win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$title")\$" | head -n 1 || true)
+win=$(find_game_window "$scene")
 [ -n "$win" ] || { echo "no window appeared"; exit 3; }
 
 pixel() { convert "$tmp/frame.png" -format "%[hex:p{$1,$2}]" info:; }
