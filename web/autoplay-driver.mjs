@@ -1,8 +1,10 @@
 // `latchkey autoplay SCENE SCRIPT... --browser`: plays scripts on a staged
 // web game in headless Chromium with the browser tests' player (autoplay.mjs).
 //
-//   node web/autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--quiet]
+//   node web/autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet]
 //
+// --host: the page's address has that host name (the portal's), answered by
+// the local server; no name leaves the machine.
 // SITE is the game staged on the test runtime (it has Module.step). One
 // browser for the whole run; each script opens the game afresh, as a player
 // quits and starts again, on the one save: --save-dir's save file goes into the
@@ -37,6 +39,7 @@ function parseArgs(argv) {
     else if (a === '--seed') o.seed = Number(argv[++i]);
     else if (a === '--screen') { o.width = Number(argv[++i]); o.height = Number(argv[++i]); }
     else if (a === '--quiet') o.quiet = true;
+    else if (a === '--host') o.host = argv[++i];
     else if (!o.site) o.site = a;
     else o.scripts.push(a);
   }
@@ -46,9 +49,14 @@ function parseArgs(argv) {
 const ready = (page) => page.waitForFunction(() => window.Module && Module.gameReady === true, null, { timeout: 30000 });
 
 // The save's bytes into the page's storage: the game takes them and stops, and the page starts again on them.
-async function loadSave(page, bytes) {
+// `restart` runs just before the page starts again.
+async function loadSave(page, bytes, restart) {
   const why = await page.evaluate((b) => Module.importSave(new Uint8Array(b)), Array.from(bytes));
   if (why) throw new Error(`the page did not take the save: ${why}`);
+  // Into the page's storage before it starts again, as the page's own import does.
+  const stored = await page.evaluate(() => new Promise((done) => SyncFiles((err) => done(err ? String(err) : ''))));
+  if (stored) throw new Error(`the save could not be stored: ${stored}`);
+  restart();
   await page.reload();
   await ready(page);
 }
@@ -64,17 +72,23 @@ async function runScript(browser, o, file, save) {
   }
   const context = await browser.newContext({ viewport: { width: o.width, height: o.height } });
   const requests = [];
-  await routeHosts(context, httpAnswers(script, path.dirname(file)), requests, {});
+  // Under the portal's host name the local server answers as the page's own origin.
+  await routeHosts(context, httpAnswers(script, path.dirname(file)), requests, o.host ? { site: o.url, portal: o.host } : {});
   const page = await context.newPage();
   const lines = [];
+  // Printed from the page the script plays on (a save taken in starts the page again).
+  let live = false;
+  const echo = (line) => {
+    if (!o.quiet || line.type === 'warning' || line.type === 'error') console.log(line.text);
+  };
   page.on('console', (m) => {
     const line = { type: m.type(), text: m.text() };
     lines.push(line);
-    if (!o.quiet || line.type === 'warning' || line.type === 'error') console.log(line.text);
+    if (live) echo(line);
   });
   page.on('pageerror', (e) => lines.push({ type: 'pageerror', text: String(e) }));
   try {
-    await page.goto(`${o.url}?seed=${o.seed}`);
+    await page.goto(`${o.host ? `http://${o.host}/` : o.url}?seed=${o.seed}`);
     await ready(page);
     if (!save.bytes && o.saveDir) {
       // A save folder holds the game's save file under the name the page gives it.
@@ -82,8 +96,10 @@ async function runScript(browser, o, file, save) {
       if (existsSync(f)) save.bytes = readFileSync(f);
     }
     if (save.bytes) {
-      await loadSave(page, save.bytes);
-      lines.length = 0;
+      await loadSave(page, save.bytes, () => { lines.length = 0; live = true; });
+    } else {
+      lines.forEach(echo);
+      live = true;
     }
     const player = new PagePlayer(page, lines, requests, { strict: true });
     await player.begin();

@@ -289,6 +289,7 @@ export class PagePlayer {
         if (w[2] !== 'Global.vexa_call') return this.skip(`call ${w[2]}`);
         return this.page.evaluate((d) => Module.vexa_call(d), w[3] || '');
       case 'http': // answered by routeHosts from the start
+        return undefined;
       case 'kit':  // Android's kit: nothing of it runs in a browser
       case 'page':
         if (this.strict) throw new Unanswered(`the browser has no "${w[0]}"`);
@@ -379,6 +380,33 @@ export class PagePlayer {
           throw new Error(`found ${v.map(fmtNum).join(' ')}`);
         return;
       }
+      case 'local': {
+        const v = (await this.probe('node', a))[b];
+        if (!v) throw new Error('expected position, scale or rotation');
+        for (let i = 3; i < w.length && i < 6; ++i) {
+          const e = Number(w[i]);
+          if (w[i].trim() === '' || !Number.isFinite(e)) throw new Error('expected numbers');
+          if (Math.abs(v[i - 3] - e) > 0.001) throw new Error(`found ${v.map(fmtNum).join(' ')}`);
+        }
+        return;
+      }
+      case 'order': case 'alpha': case 'sprite': case 'collider': {
+        const node = await this.probe('node', a);
+        const sprite = node.sprite, c = node.collider;
+        if (kind !== 'collider' && !sprite) throw new Error('the node has no sprite');
+        if (kind === 'order' && !valueMatches(sprite.order, b ?? '')) throw new Error(`found ${sprite.order}`);
+        if (kind === 'alpha' && !valueMatches(sprite.alpha, b ?? '')) throw new Error(`found ${fmtNum(sprite.alpha)}`);
+        if (kind === 'sprite') {
+          const got = sprite.enabled ? 'enabled' : 'disabled';
+          if (got !== b) throw new Error(`found ${got}`);
+        }
+        if (kind === 'collider') {
+          const ok = b === 'none' ? !c : c && ((b === 'enabled' && c.enabled) || (b === 'disabled' && !c.enabled) ||
+                                              (b === 'trigger' && c.trigger));
+          if (!ok) throw new Error(!c ? 'no collider' : (c.enabled ? 'enabled' : 'disabled') + (c.trigger ? ', trigger' : ''));
+        }
+        return;
+      }
       case 'tag': {
         const v = await this.probe('tag', a);
         if (v !== b) throw new Error(`found ${v}`);
@@ -434,7 +462,7 @@ export class PagePlayer {
         return;
       }
       default:
-        // Saves, local transforms, sprites and colliders are not visible to the page.
+        // Saves are not visible to the page.
         this.skip(kind);
     }
   }

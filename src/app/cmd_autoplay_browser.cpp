@@ -101,6 +101,9 @@ int autoplay_browser(const CommandSpec& spec, const ParsedArgs& parsed) {
     argv.insert(argv.end(), {"--seed", std::to_string(checked.seed)});
     argv.insert(argv.end(), {"--screen", std::to_string(checked.screen_w), std::to_string(checked.screen_h)});
     if (parsed.has("--quiet")) argv.push_back("--quiet");
+    // The page runs under the portal's host name, as the headless web kind takes it (game.hosts).
+    if (std::string host = loaded.scene->game.host("home_portal_host"); !host.empty())
+        argv.insert(argv.end(), {"--host", host});
     return run_here(argv);
 }
 

@@ -44,6 +44,7 @@ describe('autoplay --browser answers as the headless runner does', { skip: missi
     for (const f of readdirSync(data)) copyFileSync(path.join(data, f), path.join(work, f));
     // Only lines the page can observe: both runners answer every one.
     file('answered.play', readFileSync(path.join(SAMPLE, 'walk.play'), 'utf8').split('\n').slice(0, 16).join('\n'));
+    file('kit.play', ['frames 1', 'kit no-popup', 'frames 1'].join('\n'));
     // Fails at line 5, where the panel is shown.
     file('fails.play', ['expect log "root awake"', 'frames 1', 'click Button', 'expect active Panel',
                         'expect inactive Panel', 'expect log "never"'].join('\n'));
@@ -53,10 +54,12 @@ describe('autoplay --browser answers as the headless runner does', { skip: missi
 
   const cases = [
     // name, scene, script, the browser's exit status when it is known
-    ['the sample scene\'s walk', SAMPLE, () => path.join(SAMPLE, 'walk.play')],
+    ['the sample scene\'s walk', SAMPLE, () => path.join(SAMPLE, 'walk.play'), 0],
     ['its opening, all of it seen by the page', SAMPLE, () => path.join(work, 'answered.play'), 0],
     ['a script failing at line 5', SAMPLE, () => path.join(work, 'fails.play'), 1],
-    ['the demo\'s walkthrough with the web prelude and ending', DEMO, () => path.join(work, 'demo-web.txt')],
+    ['the demo\'s walkthrough with the web prelude and ending', DEMO, () => path.join(work, 'demo-web.txt'), 0],
+    // A line of the simulated kit, which a browser has not: named, exit 2, never a pass.
+    ['a line only the headless runner can act out', SAMPLE, () => path.join(work, 'kit.play'), 2],
   ];
   for (const [name, scene, script, want] of cases) {
     test(name, () => {
@@ -73,6 +76,19 @@ describe('autoplay --browser answers as the headless runner does', { skip: missi
       assert.equal(browser.last, headless.last);
     });
   }
+
+  test('two scripts in one run on one save folder, as two headless runs on it', () => {
+    const scripts = ['resume-first.txt', 'resume-second.txt'].map((f) => path.join(SOURCE, 'tests/demo', f));
+    const dirs = { headless: path.join(work, 'save-headless'), browser: path.join(work, 'save-browser') };
+    const headless = scripts.map((s) => run([DEMO, s, '--as', 'web', '--save-dir', dirs.headless]));
+    const browser = spawnSync(LATCHKEY, ['autoplay', DEMO, ...scripts, '--browser', '--save-dir', dirs.browser],
+                              { encoding: 'utf8', maxBuffer: 64 << 20 });
+    assert.equal(browser.status, 0, browser.stderr);
+    assert.deepEqual(browser.stderr.trim().split('\n').filter((l) => /^\S+: (every|line)/.test(l)), headless.map((h) => h.last));
+    // The save written back is the headless one, field by field.
+    const show = (dir) => spawnSync(LATCHKEY, ['save', 'show', path.join(dir, readdirSync(dir)[0])], { encoding: 'utf8' }).stdout;
+    assert.equal(show(dirs.browser), show(dirs.headless));
+  });
 
   test('only the web kind; several scripts only in the browser', () => {
     assert.equal(run([SAMPLE, 'a.play', '--browser', '--as', 'android']).code, 2);

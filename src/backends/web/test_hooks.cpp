@@ -124,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
 
 // What the page cannot see for itself, for the script player's expectations
 // (the headless runner's messages where it fails): `world` and `tag` of the
-// node at `path`; `field` of it, `arg` naming Behaviour.FIELD; `paused` and
+// node at `path`; `node`, its local transform, sprite and collider; `field` of it, `arg` naming Behaviour.FIELD; `paused` and
 // `volume` of the audio; `sounds`, every sound started and stopped; `kit`,
 // what the game asked of the simulated kit (toasts, dialogs, shares, ads).
 EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* path, const char* arg_c) {
@@ -151,6 +151,15 @@ EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* p
         return reply({{"value", {v.x, v.y}}});
     }
     if (what == "tag") return reply({{"value", n->tag()}});
+    if (what == "node") {
+        auto vec = [](lk::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); };
+        nlohmann::json r = {{"position", vec(n->local_position())}, {"scale", vec(n->local_scale())},
+                            {"rotation", vec(n->local_rotation())}, {"sprite", nullptr}, {"collider", nullptr}};
+        if (auto* sp = n->get<lk::SpriteRenderer>())
+            r["sprite"] = {{"order", sp->order}, {"alpha", sp->color.a}, {"enabled", sp->enabled()}};
+        if (auto* c = n->get<lk::BoxCollider>()) r["collider"] = {{"enabled", c->enabled()}, {"trigger", c->trigger}};
+        return reply({{"value", r}});
+    }
     if (what == "field") {
         auto dot = arg.find('.');
         if (dot == std::string::npos) return reply({{"error", "expected Behaviour.FIELD"}});
