@@ -29,6 +29,8 @@ int cmd_new(const std::vector<std::string>& args);
 int cmd_check(const std::vector<std::string>& args);
 int cmd_map(const std::vector<std::string>& args);
 int cmd_autoplay(const std::vector<std::string>& args);
+// `autoplay --browser`: the scripts in headless Chromium on the staged web game.
+int autoplay_browser(const CommandSpec& spec, const ParsedArgs& parsed);
 int cmd_schema(const std::vector<std::string>& args);
 int cmd_play(const std::vector<std::string>& args);
 // `latchkey export web|desktop ...`: the first word picks the kind.

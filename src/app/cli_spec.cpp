@@ -46,10 +46,13 @@ const std::vector<CommandSpec>& command_specs() {
          "drawn bold, steps a player can never take or that lead into a dead end red.\n"
          "SVG and PNG are laid out by Graphviz's dot program; .dot is its input.",
          {}},
-        {"autoplay", "SCENE SCRIPT", "runs a script on the headless back end; exit 1 naming the line that failed",
+        {"autoplay", "SCENE SCRIPT...", "runs a script on the headless back end; exit 1 naming the line that failed",
          "Prints the game's log as it goes (--quiet: only warnings and errors).\n"
+         "--browser plays the scripts, in order on one save, on the exported web game\n"
+         "in headless Chromium (exit 2 at a line the browser cannot answer).\n"
          "The script language is in docs/autoplay.md.",
-         {kAs, kSaveDir, kSeed, kScreen, {"--quiet", nullptr, "prints only the log's warnings and errors"}}},
+         {kAs, kSaveDir, kSeed, kScreen, {"--quiet", nullptr, "prints only the log's warnings and errors"},
+          {"--browser", nullptr, "plays in headless Chromium on the web build (as web; several scripts)"}}},
         {"solve", "SCENE", "searches the game from the title to the end page; writes a walkthrough, exit 1 when it cannot be won",
          "Cheapest first over clicks, drags and puzzles, on the headless back end,\n"
          "taking a step that only adds before those that use something up (--shortest\n"

@@ -14,7 +14,9 @@ namespace lk::cli {
 int cmd_autoplay(const std::vector<std::string>& args) {
     const CommandSpec& spec = *find_command("autoplay");
     ParsedArgs parsed;
-    if (int rc = parse_command(spec, args, parsed, 2, 2); rc >= 0) return rc;
+    if (int rc = parse_command(spec, args, parsed, 2, static_cast<std::size_t>(-1)); rc >= 0) return rc;
+    if (parsed.has("--browser")) return autoplay_browser(spec, parsed);
+    if (parsed.positional.size() > 2) return usage_error(spec, "unexpected operand \"" + parsed.positional[2] + "\": several scripts need --browser");
     HeadlessOptions options;
     std::string error;
     if (!run_options(parsed, options, error)) return usage_error(spec, error);

@@ -372,7 +372,7 @@ std::string game_zip(const StagedGame& game) {
     return zip_archive(entries);
 }
 
-std::string find_runtime() {
+std::string find_runtime(const char* folder) {
     auto complete = [](const fs::path& dir) {
         std::error_code ec;
         for (const char* name : kRuntimeFiles)
@@ -380,10 +380,16 @@ std::string find_runtime() {
         return true;
     };
     // The web preset builds beside this program's build folder (build/web beside build/default).
-    for (const fs::path& dir : {fs::path(LK_BINARY_DIR).parent_path() / "web" / "runtime",
-                                fs::path(LK_SOURCE_DIR) / "build" / "web" / "runtime"})
+    for (const fs::path& dir : {fs::path(LK_BINARY_DIR).parent_path() / "web" / folder,
+                                fs::path(LK_SOURCE_DIR) / "build" / "web" / folder})
         if (complete(dir)) return dir.lexically_normal().string();
     return "";
+}
+
+std::string find_browser_driver() {
+    std::error_code ec;
+    fs::path p = fs::path(LK_SOURCE_DIR) / "web" / "autoplay-driver.mjs";
+    return fs::is_regular_file(p, ec) ? p.string() : "";
 }
 
 } // namespace lk::tools

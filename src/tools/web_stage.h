@@ -55,7 +55,12 @@ std::string game_zip(const StagedGame& game);
 
 // The runtime folder when none is given: the web build's, beside the
 // program's build folder (build/web/runtime for build/default/latchkey), or
-// in the source tree's build folder; "" when neither has one.
-std::string find_runtime();
+// in the source tree's build folder; "" when neither has one. `folder` is
+// the web build's runtime-test for the runtime with the browser player's probes.
+std::string find_runtime(const char* folder = "runtime");
+
+// The browser player the command runs under Node.js (web/autoplay-driver.mjs
+// of the source tree), or "".
+std::string find_browser_driver();
 
 } // namespace lk::tools

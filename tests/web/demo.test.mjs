@@ -3,7 +3,7 @@
 // `--as web`.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { parseScript, valueMatches } from './autoplay.mjs';
+import { parseScript, valueMatches } from '../../web/autoplay.mjs';
 
 describe('the script reader', () => {
   test('words, quoted texts and comments as autoplay reads them', () => {

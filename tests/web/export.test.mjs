@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startServer } from '../../web/serve.mjs';
 import { SITE, SOURCE, classField, nodeRect, startBrowser, startProfileBrowser, waitReady } from './harness.mjs';
-import { PagePlayer, demoScript, httpAnswers, routeHosts } from './autoplay.mjs';
+import { PagePlayer, demoScript, httpAnswers, routeHosts } from '../../web/autoplay.mjs';
 
 const LATCHKEY = process.env.LK_LATCHKEY || path.join(SOURCE, 'build/default/latchkey');
 // The test runtime: the release runtime plus the probes the script player needs.

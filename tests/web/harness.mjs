@@ -6,20 +6,16 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { startServer } from '../../web/serve.mjs';
+import { BROWSER_ARGS, CHROMIUM } from '../../web/autoplay.mjs';
+
+export { CHROMIUM };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const SOURCE = path.resolve(here, '../..');
 export const SITE = process.env.LK_WEB_SITE || path.join(SOURCE, 'build/web/site-test');
-export const CHROMIUM = process.env.LK_CHROMIUM || '/usr/bin/chromium';
 
 // The save of the test scene: the data folder's rule, app id, the game's save name.
 export const SAVE_PATH = '/data/latchkey/com.example.portal/teshgame_july49.txt';
-
-// Headless Chromium. Root in a container has no user namespaces for the
-// sandbox. No host name resolves but loopback's (both names, for two
-// origins): a request the test does not answer itself never leaves the machine.
-const BROWSER_ARGS = ['--no-sandbox', '--mute-audio',
-  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'];
 
 export function startBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: BROWSER_ARGS });

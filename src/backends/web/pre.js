@@ -232,6 +232,15 @@ Module['startupPackage'].catch(function() {});
   Module['frames'] = function() {
     return Module['_lk_test_frames'] ? Module['_lk_test_frames']() : -1;
   };
+  // Test builds: what the game did that the page cannot see (test_hooks.cpp's lk_test_probe).
+  Module['probe'] = function(what, path, arg) {
+    if (!Module['_lk_test_probe']) return null;
+    return JSON.parse(withString(String(what), function(w) {
+      return withString(String(path || ''), function(p) {
+        return withString(String(arg || ''), function(a) { return UTF8ToString(Module['_lk_test_probe'](w, p, a)); });
+      });
+    }));
+  };
   Module['classField'] = function(cls, field) {
     if (!Module['_lk_class_field']) return null;
     return JSON.parse(withString(String(cls), function(c) {

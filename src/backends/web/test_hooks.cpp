@@ -122,6 +122,58 @@ EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
     return game ? static_cast<double>(game->frames_stepped()) : -1;
 }
 
+// What the page cannot see for itself, for the script player's expectations
+// (the headless runner's messages where it fails): `world` and `tag` of the
+// node at `path`; `node`, its local transform, sprite and collider; `field` of it, `arg` naming Behaviour.FIELD; `paused` and
+// `volume` of the audio; `sounds`, every sound started and stopped; `kit`,
+// what the game asked of the simulated kit (toasts, dialogs, shares, ads).
+EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* path, const char* arg_c) {
+    lk::WebGame* game = lk::web_game();
+    if (!game || !what_c) return reply({{"error", "the game has not started"}});
+    const std::string what = what_c, arg = arg_c ? arg_c : "";
+    if (what == "paused") return reply({{"value", game->audio().paused()}});
+    if (what == "volume") return reply({{"value", game->audio().master_volume()}});
+    if (what == "sounds") {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : game->audio().events())
+            list.push_back({{"kind", e.kind == lk::AudioEvent::Play ? "play" : "stop"}, {"clip", e.clip}, {"name", e.name}});
+        return reply({{"value", list}});
+    }
+    if (what == "kit") {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& e : game->kit().events()) list.push_back({{"kind", e.kind}, {"text", e.text}, {"shown", e.shown}});
+        return reply({{"value", list}});
+    }
+    lk::Node* n = path ? game->world().find(path) : nullptr;
+    if (!n) return reply({{"error", std::string("no node at \"") + (path ? path : "") + "\""}});
+    if (what == "world") {
+        lk::Vec3 v = n->position();
+        return reply({{"value", {v.x, v.y}}});
+    }
+    if (what == "tag") return reply({{"value", n->tag()}});
+    if (what == "node") {
+        auto vec = [](lk::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); };
+        nlohmann::json r = {{"position", vec(n->local_position())}, {"scale", vec(n->local_scale())},
+                            {"rotation", vec(n->local_rotation())}, {"sprite", nullptr}, {"collider", nullptr}};
+        if (auto* sp = n->get<lk::SpriteRenderer>())
+            r["sprite"] = {{"order", sp->order}, {"alpha", sp->color.a}, {"enabled", sp->enabled()}};
+        if (auto* c = n->get<lk::BoxCollider>()) r["collider"] = {{"enabled", c->enabled()}, {"trigger", c->trigger}};
+        return reply({{"value", r}});
+    }
+    if (what == "field") {
+        auto dot = arg.find('.');
+        if (dot == std::string::npos) return reply({{"error", "expected Behaviour.FIELD"}});
+        std::string cls = arg.substr(0, dot), field = arg.substr(dot + 1);
+        lk::Behaviour* b = n->behaviour(cls);
+        const lk::BehaviourRegistry* reg = game->world().registry();
+        const lk::BehaviourClass* c = reg ? reg->find(cls) : nullptr;
+        const lk::SettingInfo* s = c ? c->setting(field) : nullptr;
+        if (!b || !s) return reply({{"error", b ? "no field " + arg : "no " + cls + " on the node"}});
+        return reply({{"value", s->write(*b)}});
+    }
+    return reply({{"error", "no probe " + what}});
+}
+
 // Fetches the game started whose answers have not come back yet.
 EMSCRIPTEN_KEEPALIVE int lk_test_http_in_flight() {
     lk::WebGame* game = lk::web_game();

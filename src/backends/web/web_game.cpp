@@ -27,6 +27,8 @@ WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std
       web_view_(completions_),
       screenshot_(textures_),
       renderer_(textures_) {
+    // Only a test page (its address has a seed) keeps the record its probes read.
+    audio_.record(test_seed.has_value());
     world_ = std::make_unique<World>(platform());
     world_->log().set_limit(kLogLinesKept);
     world_->log().set_sink([](const LogLine& line) {

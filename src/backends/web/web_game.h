@@ -59,6 +59,9 @@ public:
     std::size_t http_in_flight() const { return http_.in_flight(); }
 
     World& world() { return *world_; }
+    // What the probes of test builds read.
+    WebAudio& audio() { return audio_; }
+    const HeadlessKit& kit() const { return kit_; }
     bool stopped() const { return stopped_; }
 
 private:

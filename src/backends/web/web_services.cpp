@@ -84,15 +84,23 @@ int WebApp::screen_height() { return std::max(1, lkjs_canvas_height()); }
 
 // --- audio
 
-int WebAudio::play(const std::string& clip, const std::string& /*name*/, float volume, float pitch, bool loop) {
+int WebAudio::play(const std::string& clip, const std::string& name, float volume, float pitch, bool loop) {
     if (clip.empty()) return 0;
     int voice = next_voice_++;
+    if (record_) {
+        events_.push_back({AudioEvent::Play, clip, name});
+        voices_[voice] = {AudioEvent::Stop, clip, name};
+    }
     lkjs_audio_play(voice, clip.c_str(), std::clamp(volume, 0.0f, 1.0f), pitch > 0 ? pitch : 1.0f, loop ? 1 : 0);
     return voice;
 }
 
 void WebAudio::stop(int voice) {
     if (voice > 0) lkjs_audio_stop(voice);
+    if (auto it = voices_.find(voice); it != voices_.end()) {
+        events_.push_back(it->second);
+        voices_.erase(it);
+    }
 }
 
 bool WebAudio::is_playing(int voice) { return voice > 0 && lkjs_audio_playing(voice) != 0; }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/headless/headless_audio.h"
 #include "platform/completion_queue.h"
 #include "platform/services/app_services.h"
 #include "platform/services/audio_out.h"
@@ -75,7 +76,15 @@ public:
     void set_master_volume(float volume) override;
     float master_volume() override { return master_; }
 
+    // Test builds: the sounds started and stopped, as the headless back end
+    // records them (a voice's stop counts once, whether or not it still played).
+    void record(bool on) { record_ = on; }
+    const std::vector<AudioEvent>& events() const { return events_; }
+
 private:
+    bool record_ = false;
+    std::map<int, AudioEvent> voices_; // recorded voices not yet stopped
+    std::vector<AudioEvent> events_;
     int next_voice_ = 1;
     bool paused_ = false;
     float master_ = 1;

@@ -3,10 +3,26 @@
 // events at the node's place on the canvas. The game is stepped by exactly
 // the frames the script says (Module.step), so a script meets the same
 // timing here as on the headless back end. Expectations the page can observe
-// are checked; the rest are listed in `skipped`.
+// are checked; the rest are listed in `skipped`, or, for `latchkey autoplay
+// --browser` (autoplay-driver.mjs), stop the script as unanswered.
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { nodeRect } from './harness.mjs';
+
+export const CHROMIUM = process.env.LK_CHROMIUM || '/usr/bin/chromium';
+
+// Headless Chromium. Root in a container has no user namespaces for the
+// sandbox. No host name resolves but loopback's (both names, for two
+// origins): a request the player does not answer itself never leaves the machine.
+export const BROWSER_ARGS = ['--no-sandbox', '--mute-audio',
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'];
+
+// Needs only a page: the browser tests and the command both import this file.
+function nodeRect(page, nodePath) {
+  return page.evaluate((p) => Module.nodeRect(p), nodePath);
+}
+
+// A line the browser cannot check or act out as the headless back end would.
+export class Unanswered extends Error {}
 
 // One script line into words: blanks separate, "quoted text" is one word
 // (\ escapes the next character), and a # at the start of a word begins a
@@ -116,6 +132,12 @@ export function valueMatches(actual, expected) {
   return JSON.stringify(actual) === expected;
 }
 
+// A number as the headless runner prints one: at most three decimals, no trailing zeros.
+function fmtNum(v) {
+  const t = (Math.round(v * 1000) / 1000).toFixed(3).replace(/\.?0+$/, '');
+  return t === '-0' ? '0' : t;
+}
+
 const LEVEL = { log: null, warning: 'warning', error: 'error' };
 const BRIDGE = /^(SyncFiles|gd_ad_fun|a4g_ad_fun|adinplay_ad_fun|cpm_ad_fun): /;
 
@@ -123,7 +145,9 @@ export class PagePlayer {
   // `lines` is the page's console as {type, text}, `requests` what routeHosts records.
   // `frame`: the game runs in that frame of `page` (a portal's iframe); the
   // pointer then aims at the frame's place in the page.
-  constructor(page, lines, requests, { frame } = {}) {
+  // `strict`: such a line throws Unanswered instead of being counted in `skipped`.
+  constructor(page, lines, requests, { frame, strict = false } = {}) {
+    this.strict = strict;
     this.page = frame || page;
     this.mouse = page.mouse;
     this.keyboard = page.keyboard;
@@ -136,6 +160,8 @@ export class PagePlayer {
     this.frames = 0;
     this.skipped = new Map(); // expectation kind -> how many were not checked
     this.adsClosed = 0;
+    this.soundAt = 0;
+    this.kitAt = {};
   }
 
   // Takes the game over from the page's animation frames (from its first
@@ -193,6 +219,10 @@ export class PagePlayer {
       try {
         await this.exec(line.words);
       } catch (err) {
+        if (err instanceof Unanswered) {
+          err.message = `line ${line.number}: ${line.text}: ${err.message}`;
+          throw err;
+        }
         const tail = this.lines.slice(-12).map((l) => `  ${l.type}: ${l.text}`).join('\n');
         throw new Error(`line ${line.number}: ${line.text}: ${err.message}\nthe last console lines:\n${tail}`);
       }
@@ -201,6 +231,7 @@ export class PagePlayer {
   }
 
   skip(kind) {
+    if (this.strict) throw new Unanswered(`the browser cannot answer "${kind}" here`);
     this.skipped.set(kind, (this.skipped.get(kind) || 0) + 1);
   }
 
@@ -258,13 +289,15 @@ export class PagePlayer {
         if (w[2] !== 'Global.vexa_call') return this.skip(`call ${w[2]}`);
         return this.page.evaluate((d) => Module.vexa_call(d), w[3] || '');
       case 'http': // answered by routeHosts from the start
+        return undefined;
       case 'kit':  // Android's kit: nothing of it runs in a browser
       case 'page':
+        if (this.strict) throw new Unanswered(`the browser has no "${w[0]}"`);
         return undefined;
       case 'expect':
         return this.expect(w.slice(1));
       default:
-        throw new Error(`unknown command ${w[0]}`);
+        throw new Error(`unknown command "${w[0]}"`);
     }
   }
 
@@ -277,40 +310,49 @@ export class PagePlayer {
     }
   }
 
+  // A test probe's answer (Module.probe); its error is the failure.
+  async probe(what, nodePath, arg) {
+    const got = await this.page.evaluate(([w, p, a]) => Module.probe(w, p, a), [what, nodePath, arg]);
+    if (!got) throw new Unanswered(`this page has no probe for "${what}"`);
+    if (got.error) throw new Error(got.error);
+    return got.value;
+  }
+
   async expect(w) {
     const [kind, a, b] = w;
     switch (kind) {
       case 'log': case 'warning': case 'error': {
         const level = LEVEL[kind];
         const i = await this.findLine((l) => l.text === a && (!level || l.type === level), this.logAt);
-        if (i < 0) throw new Error(`no ${kind} line "${a}" after the previous match`);
+        if (i < 0) throw new Error(`no ${kind === 'log' ? 'log line' : kind} "${a}" after the previous match`);
         this.logAt = i + 1;
         return;
       }
       case 'no-log': {
         const i = this.lines.findIndex((l, k) => k >= this.logAt && l.text === a);
-        if (i >= 0) throw new Error(`found the line "${a}"`);
+        if (i >= 0) throw new Error(`the log has "${a}"`);
         return;
       }
       case 'active': case 'inactive': case 'missing': {
         const r = await nodeRect(this.page, a);
         const found = !!(r && r.found), active = found && r.active;
         const ok = kind === 'active' ? active : kind === 'inactive' ? !active : !found;
-        if (!ok) throw new Error(found ? (active ? 'the node is active' : 'the node is not active') : 'there is no node');
+        if (!ok) throw new Error(kind === 'active' ? (found ? 'the node is inactive' : 'no node there')
+                                 : kind === 'inactive' ? 'the node is active' : 'a node is there');
         return;
       }
       case 'state': {
         const m = /^(?:(\w+)\.)?(\w+)(?:\[(\d+)\])?$/.exec(a);
         if (!m) throw new Error(`cannot read the field ${a}`);
         const got = await this.page.evaluate(([c, f]) => Module.classField(c, f), [m[1] || 'Global', m[2]]);
-        if (got.error) throw new Error(got.error);
+        if (got.error) throw new Error(`no class-wide field ${m[1] || 'Global'}.${m[2]}`);
         const value = m[3] === undefined ? got.value : got.value[Number(m[3])];
         if (!valueMatches(value, b)) throw new Error(`found ${JSON.stringify(value)}`);
         return;
       }
       case 'text': {
         const r = await nodeRect(this.page, a);
-        if (!r || !r.found) throw new Error('there is no node');
+        if (!r || !r.found) throw new Error(`no node at "${a}"`);
         if (r.text !== b) throw new Error(`found ${JSON.stringify(r.text)}`);
         return;
       }
@@ -330,8 +372,97 @@ export class PagePlayer {
         this.openedAt = i + 1;
         return;
       }
+      case 'world': {
+        if (b !== 'position') throw new Error('only "world PATH position X Y"');
+        const v = await this.probe('world', a);
+        const want = [Number(w[3]), Number(w[4])];
+        if (!(want.every(Number.isFinite) && v.every((x, i) => Math.abs(x - want[i]) <= 0.001)))
+          throw new Error(`found ${v.map(fmtNum).join(' ')}`);
+        return;
+      }
+      case 'local': {
+        const v = (await this.probe('node', a))[b];
+        if (!v) throw new Error('expected position, scale or rotation');
+        for (let i = 3; i < w.length && i < 6; ++i) {
+          const e = Number(w[i]);
+          if (w[i].trim() === '' || !Number.isFinite(e)) throw new Error('expected numbers');
+          if (Math.abs(v[i - 3] - e) > 0.001) throw new Error(`found ${v.map(fmtNum).join(' ')}`);
+        }
+        return;
+      }
+      case 'order': case 'alpha': case 'sprite': case 'collider': {
+        const node = await this.probe('node', a);
+        const sprite = node.sprite, c = node.collider;
+        if (kind !== 'collider' && !sprite) throw new Error('the node has no sprite');
+        if (kind === 'order' && !valueMatches(sprite.order, b ?? '')) throw new Error(`found ${sprite.order}`);
+        if (kind === 'alpha' && !valueMatches(sprite.alpha, b ?? '')) throw new Error(`found ${fmtNum(sprite.alpha)}`);
+        if (kind === 'sprite') {
+          const got = sprite.enabled ? 'enabled' : 'disabled';
+          if (got !== b) throw new Error(`found ${got}`);
+        }
+        if (kind === 'collider') {
+          const ok = b === 'none' ? !c : c && ((b === 'enabled' && c.enabled) || (b === 'disabled' && !c.enabled) ||
+                                              (b === 'trigger' && c.trigger));
+          if (!ok) throw new Error(!c ? 'no collider' : (c.enabled ? 'enabled' : 'disabled') + (c.trigger ? ', trigger' : ''));
+        }
+        return;
+      }
+      case 'tag': {
+        const v = await this.probe('tag', a);
+        if (v !== b) throw new Error(`found ${v}`);
+        return;
+      }
+      case 'field': {
+        const v = await this.probe('field', a, b);
+        if (!valueMatches(v, w[3] ?? '')) throw new Error(`found ${typeof v === 'string' ? v : JSON.stringify(v)}`);
+        return;
+      }
+      case 'paused': {
+        const v = await this.probe('paused');
+        if (!valueMatches(v, a ?? '')) throw new Error(`found ${v}`);
+        return;
+      }
+      case 'volume': {
+        const v = await this.probe('volume');
+        if (!valueMatches(v, a ?? '')) throw new Error(`found ${fmtNum(v)}`);
+        return;
+      }
+      case 'sound': case 'stopped': {
+        const events = await this.probe('sounds');
+        const want = kind === 'sound' ? 'play' : 'stop';
+        const stem = (clip) => path.basename(clip, path.extname(clip));
+        for (let i = this.soundAt; i < events.length; ++i) {
+          const e = events[i];
+          if (e.kind === want && (e.name === a || e.clip === a || stem(e.clip) === a)) {
+            this.soundAt = i + 1;
+            return;
+          }
+        }
+        throw new Error(`no sound ${kind === 'sound' ? 'started' : 'stopped'} named "${a}"`);
+      }
+      case 'toast': case 'dialog': case 'share': case 'ad': {
+        const ad = kind === 'ad';
+        const events = (await this.probe('kit')).filter((e) =>
+          ad ? ['interstitial', 'rewarded', 'banner'].includes(e.kind) : e.kind === kind);
+        const items = events.map((e) => (ad ? e.kind : e.text));
+        const cursor = this.kitAt[kind] || 0;
+        if ((ad || kind === 'dialog') && b !== undefined) {
+          if (b !== 'shown' && b !== 'not-shown') throw new Error(`expected "shown" or "not-shown" after the ${kind}`);
+          const i = items.findIndex((t, k) => k >= cursor && t === a && events[k].shown === (b === 'shown'));
+          if (i < 0) throw new Error(`no ${kind} "${a}" ${b} since the previous one`);
+          this.kitAt[kind] = i + 1;
+          return;
+        }
+        const i = items.findIndex((t, k) => k >= cursor && t === a);
+        if (i < 0) {
+          throw new Error(`no ${kind} "${a}"` + (cursor < items.length ? `; after the previous one came "${items[items.length - 1]}"`
+                                                                       : '; none since the previous one'));
+        }
+        this.kitAt[kind] = i + 1;
+        return;
+      }
       default:
-        // Sounds, saves, transforms and the simulated kit are not visible to the page.
+        // Saves are not visible to the page.
         this.skip(kind);
     }
   }
