@@ -1,10 +1,6 @@
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "app/cli.h"
@@ -12,8 +8,7 @@
 #include "engine/scene_loader.h"
 #include "plan/chart.h"
 #include "plan/winnability.h"
-
-extern char** environ;
+#include "tools/run_program.h"
 
 namespace lk::cli {
 
@@ -24,36 +19,24 @@ bool ends_with(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// Runs Graphviz's dot on `text`, writing `out` in `format`; "" when it worked.
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    return static_cast<bool>(f << text);
+}
+
+// Lays the chart out with Graphviz's dot into `out`; "" when it worked. The
+// dot text goes in a file of its own beside `out`, removed afterwards.
 std::string run_dot(const std::string& text, const std::string& format, const std::string& out) {
-    int in[2];
-    if (pipe(in) != 0) return std::strerror(errno);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    const std::string type = "-T" + format;
-    std::vector<char*> argv{const_cast<char*>("dot"), const_cast<char*>(type.c_str()), const_cast<char*>("-o"),
-                            const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "dot", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    if (rc != 0) {
-        close(in[1]);
-        return rc == ENOENT ? "Graphviz's dot program is not installed (Debian package graphviz); OUT.dot needs no Graphviz"
-                            : std::strerror(rc);
-    }
-    for (size_t done = 0; done < text.size();) {
-        ssize_t w = write(in[1], text.data() + done, text.size() - done);
-        if (w <= 0) break;
-        done += static_cast<size_t>(w);
-    }
-    close(in[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "dot could not draw the chart";
-    return "";
+    // Absolute, so a name starting with '-' is never read as an option.
+    const std::string input = std::filesystem::absolute(out + ".dot-input").string();
+    if (!write_text(input, text)) return "cannot write " + input;
+    std::string output, error;
+    bool ok = tools::run_program({"dot", "-T" + format, "-o" + out, input}, output, error);
+    std::remove(input.c_str());
+    if (ok) return "";
+    if (error.rfind("cannot run dot", 0) == 0)
+        return "Graphviz's dot program is not installed (Debian package graphviz); OUT.dot needs no Graphviz";
+    return error;
 }
 
 } // namespace
@@ -80,8 +63,7 @@ int cmd_map(const std::vector<std::string>& args) {
     std::string title = !game.title.empty() ? game.title : !game.app_id.empty() ? game.app_id : result.scene->file;
     std::string text = plan::to_dot(graph, chart, title);
     if (format == "dot") {
-        std::ofstream f(out, std::ios::binary);
-        if (!(f << text)) {
+        if (!write_text(out, text)) {
             std::fprintf(stderr, "latchkey: cannot write %s\n", out.c_str());
             return 1;
         }
