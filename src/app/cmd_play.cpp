@@ -45,7 +45,7 @@ bool report_faults(const std::string& scene) {
     auto loaded = load_scene(scene, game_registry(), {}, NodeLocations::keep);
     if (!loaded.ok()) return false; // the window reports what keeps it from loading
     size_t errors = 0;
-    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root)) {
+    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root, Proofs::skip)) {
         errors += f.severity == Severity::Error;
         print_finding(*loaded.scene, f, severity_prefix(f), stderr);
     }

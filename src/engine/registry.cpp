@@ -67,7 +67,7 @@ bool tree_has_behaviour(const Node& root, std::string_view class_name) {
     return false;
 }
 
-Findings check_scene(const BehaviourRegistry& reg, const Node& root) {
+Findings check_scene(const BehaviourRegistry& reg, const Node& root, Proofs proofs) {
     Findings out;
     std::vector<const Node*> stack{&root};
     while (!stack.empty()) {
@@ -77,6 +77,7 @@ Findings check_scene(const BehaviourRegistry& reg, const Node& root) {
             auto* b = c->as_behaviour();
             const BehaviourClass* cls = b ? reg.find(b->type_name()) : nullptr;
             if (cls && cls->check) cls->check(*b, out);
+            if (cls && cls->proof && proofs == Proofs::run) cls->proof(*b, out);
         }
         for (int i = n->child_count() - 1; i >= 0; --i) stack.push_back(n->child(i));
     }

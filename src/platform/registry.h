@@ -117,6 +117,8 @@ struct BehaviourClass {
     std::vector<std::pair<std::size_t, Range>> setting_ranges;
     // Checks one behaviour of this class in a loaded, not yet started scene.
     std::function<void(const Behaviour&, Findings&)> check;
+    // A check that proves by search, for `latchkey check` only: `play` skips it.
+    std::function<void(const Behaviour&, Findings&)> proof;
     // Declares what one behaviour of this class needs and gives on the way
     // to the end page (platform/game_plan.h); empty for classes outside it.
     std::function<void(const Behaviour&, plan::Builder&)> plan;
@@ -300,6 +302,13 @@ public:
     }
 
     template <class F>
+    ClassBuilder& proof(F fn) {
+        if constexpr (kSceneTools)
+            c_.proof = [fn = std::move(fn)](const Behaviour& b, Findings& out) { fn(static_cast<const T&>(b), out); };
+        return *this;
+    }
+
+    template <class F>
     ClassBuilder& plan(F fn) {
         if constexpr (kSceneTools)
             c_.plan = [fn = std::move(fn)](const Behaviour& b, plan::Builder& out) { fn(static_cast<const T&>(b), out); };
@@ -413,8 +422,10 @@ private:
 // Whether any node of the tree carries a behaviour of that class.
 bool tree_has_behaviour(const Node& root, std::string_view class_name);
 
-// Runs every check of the registry over a loaded scene tree.
-Findings check_scene(const BehaviourRegistry& reg, const Node& root);
+// Runs every check of the registry over a loaded scene tree; the proofs by
+// search too unless skipped (a game about to be played needs none of them).
+enum class Proofs { run, skip };
+Findings check_scene(const BehaviourRegistry& reg, const Node& root, Proofs proofs = Proofs::run);
 
 // Points the references of a cloned behaviour at the copies.
 void remap_references(const BehaviourRegistry& reg, Behaviour& b, const CloneMap& map);

@@ -211,10 +211,8 @@ void Empty_Puzzle::register_class(BehaviourRegistry& reg) {
     using Op = void (Empty_Puzzle::*)();
     register_presets<Empty_Puzzle>(
         reg,
-        [](const Empty_Puzzle& p, Findings& out) {
-            report_layout(p, empty_layout_faults(p.layout()),
-                          "no sequence of slides reaches a passing arrangement from the home one", out);
-        },
+        [](const Empty_Puzzle& p, Findings& out) { report_layout(p, empty_layout_faults(p.layout()), out); },
+        "no sequence of slides reaches a passing arrangement from the home one",
         [](ClassBuilder<Empty_Puzzle>& b) {
             b.setting("empty_val", &Empty_Puzzle::empty_val, "k of the gap piece \"b<k>\"")
                 .setting("counted", &Empty_Puzzle::counted, "\"b1\"..\"b<counted>\" are tested; it passes when all of them are on target")

@@ -33,9 +33,12 @@ void check_layout_links(const puzzle_search::AdjacencyTable& links, int pieces, 
         }
 }
 
-void report_layout(const PiecePuzzleCore& p, std::vector<std::string> faults, const char* unreachable, Findings& out) {
+void report_layout(const PiecePuzzleCore& p, std::vector<std::string> faults, Findings& out) {
     for (auto& f : faults) out.push_back({p.node(), std::move(f)});
-    if (!faults.empty()) return;
+}
+
+void prove_layout(const PiecePuzzleCore& p, const char* unreachable, Findings& out) {
+    // A layout with faults gets no search.
     const puzzle_search::Result* r = p.home_solution();
     if (r && r->exhausted && !r->found) out.push_back({p.node(), unreachable});
 }

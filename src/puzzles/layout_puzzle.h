@@ -101,14 +101,17 @@ private:
 void check_layout_links(const puzzle_search::AdjacencyTable& links, int pieces, bool need_symmetric,
                         std::vector<std::string>& out);
 
-// What `latchkey check` reports about a layout, on the puzzle's node: its
-// faults, or else `unreachable` when the search proves the target out of reach.
-void report_layout(const PiecePuzzleCore& p, std::vector<std::string> faults, const char* unreachable, Findings& out);
+// What `latchkey check` reports about a layout, on the puzzle's node: its faults.
+void report_layout(const PiecePuzzleCore& p, std::vector<std::string> faults, Findings& out);
+// `unreachable` when a layout without faults has its target proved out of
+// reach by the search.
+void prove_layout(const PiecePuzzleCore& p, const char* unreachable, Findings& out);
 
-// Registers every preset of the kind: the piece puzzle rows, then `rows(b)`
-// adds the kind's own.
+// Registers every preset of the kind: the piece puzzle rows, the proof that
+// the target can be reached (else `unreachable`), then `rows(b)` adds the
+// kind's own.
 template <class Kind, class ExtraCheck, class Rows>
-void register_presets(BehaviourRegistry& reg, ExtraCheck extra_check, Rows rows) {
+void register_presets(BehaviourRegistry& reg, ExtraCheck extra_check, const char* unreachable, Rows rows) {
     const auto& all = Kind::presets();
     for (size_t i = 0; i < all.size(); ++i) {
         const int k = static_cast<int>(i);
@@ -116,6 +119,7 @@ void register_presets(BehaviourRegistry& reg, ExtraCheck extra_check, Rows rows)
             reg.add<Kind>(all[i].name, [k] { return std::make_unique<Kind>(k); }),
             [i](StateStore& st) -> PieceClassState& { return st.get<PresetStates<Kind>>().of[i]; }, all[i].summary,
             extra_check);
+        b.proof([unreachable](const Kind& p, Findings& out) { prove_layout(p, unreachable, out); });
         rows(b);
     }
 }

@@ -125,10 +125,8 @@ bool Swap_Puzzle::run_test() {
 void Swap_Puzzle::register_class(BehaviourRegistry& reg) {
     register_presets<Swap_Puzzle>(
         reg,
-        [](const Swap_Puzzle& p, Findings& out) {
-            report_layout(p, swap_layout_faults(p.layout()),
-                          "the pieces cannot reach their target slots from the home arrangement", out);
-        },
+        [](const Swap_Puzzle& p, Findings& out) { report_layout(p, swap_layout_faults(p.layout()), out); },
+        "the pieces cannot reach their target slots from the home arrangement",
         [](ClassBuilder<Swap_Puzzle>& b) { b.setting("links", &Swap_Puzzle::links, "element k-1: the slots slot k exchanges with, both ways"); });
 }
 
