@@ -2,6 +2,8 @@
 // fields, on generated scenes of 1,000, 10,000 and 100,000 drawn nodes; and
 // what a particle costs in the list against what it costs in the frame step.
 // Both sides of each ratio are timed in the same run, medians of many rounds.
+// Each round changes one sprite first, so the list is built anew, not
+// handed back as it was (as it is when nothing drawn has changed).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,15 +54,15 @@ struct DrawScene {
             n->set_local_position({static_cast<float>(i % 40 * 20 - 400), static_cast<float>(i / 40 % 24 * 20 - 240), 0});
             if (i % 10 == 9) {
                 auto* t = n->add<lk::UIText>();
-                t->value = "Label " + std::to_string(i);
-                t->order = i % 9;
+                t->set_value("Label " + std::to_string(i));
+                t->set_order(i % 9);
                 texts.push_back(t);
             } else {
                 auto* s = n->add<lk::SpriteRenderer>();
                 if (i % 3 == 0) s->set_texture(picture);
-                else s->size = {18, 18};
-                s->color = {1, 1, 1, 0.5f};
-                s->order = i % 9;
+                else s->set_size({18, 18});
+                s->set_color({1, 1, 1, 0.5f});
+                s->set_order(i % 9);
                 sprites.push_back(s);
             }
             if (i % 5 == 0) n->add<lk::BoxCollider>();
@@ -90,10 +92,11 @@ void BM_DrawList(benchmark::State& state) {
     DrawScene scene(count);
     std::vector<FloorItem> floor(scene.sprites.size() + scene.texts.size());
     int rounds = std::max(5, 2000000 / count);
-    std::vector<double> list_us, floor_us;
+    std::vector<double> list_us, floor_us, unchanged_us;
     size_t items = 0;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
+            scene.sprites[0]->set_alpha(r % 2 ? 0.5f : 0.25f);
             auto t0 = Clock::now();
             const auto& list = scene.world.draw_list();
             items = list.items.size();
@@ -103,17 +106,20 @@ void BM_DrawList(benchmark::State& state) {
             for (lk::SpriteRenderer* s : scene.sprites) {
                 const lk::Node* n = s->node();
                 if (!n->active_in_hierarchy() || !s->enabled()) continue;
-                floor[k++] = {n->world_matrix(), s->unit_center(), s->unit_size(), s->color, s->texture.get(), s->order};
+                floor[k++] = {n->world_matrix(), s->unit_center(), s->unit_size(), s->color(), s->texture().get(), s->order()};
             }
             for (lk::UIText* t : scene.texts) {
                 const lk::Node* n = t->node();
                 if (!n->active_in_hierarchy() || !t->enabled()) continue;
-                floor[k++] = {n->world_matrix(), {}, {t->box.x / 100.0f, t->box.y / 100.0f}, t->color, &t->value, t->order};
+                floor[k++] = {n->world_matrix(), {}, {t->box().x / 100.0f, t->box().y / 100.0f}, t->color(), &t->value(), t->order()};
             }
             benchmark::DoNotOptimize(floor.data());
             auto t2 = Clock::now();
+            benchmark::DoNotOptimize(scene.world.draw_list().items.data());
+            auto t3 = Clock::now();
             list_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             floor_us.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+            unchanged_us.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
         }
     }
     double l = median(list_us), f = median(floor_us);
@@ -121,6 +127,7 @@ void BM_DrawList(benchmark::State& state) {
     state.counters["list_us"] = l;
     state.counters["floor_us"] = f;
     state.counters["ratio"] = l / f;
+    state.counters["unchanged_us"] = median(unchanged_us);
 }
 BENCHMARK(BM_DrawList)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +137,7 @@ void BM_DrawList_Particles(benchmark::State& state) {
     lk::Node* burst = scene.world.root()->add_child("Burst");
     auto* fx = burst->add<lk::ParticleEffect>();
     fx->count = 10000;
-    fx->lifetime = 1e9f;
+    fx->set_lifetime(1e9f);
     fx->speed = 0.001f;
     fx->play();
     scene.world.tick(1.0 / 60);
@@ -143,7 +150,7 @@ void BM_DrawList_Particles(benchmark::State& state) {
             auto t1 = Clock::now();
             scene.world.tick(1.0 / 60);
             auto t2 = Clock::now();
-            double n = static_cast<double>(fx->particles.size());
+            double n = static_cast<double>(fx->particles().size());
             list_ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / n);
             step_ns.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count() / n);
         }
@@ -154,9 +161,11 @@ void BM_DrawList_Particles(benchmark::State& state) {
 BENCHMARK(BM_DrawList_Particles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef LK_HAVE_DESKTOP
-// The window's cost of a frame that changed nothing, at 100,000 nodes: the
-// list built and compared with the one shown, into an 800 x 480 software surface;
-// `compare_ms` is the comparison alone.
+// The window's cost of a frame that changed nothing, at 100,000 nodes, into
+// an 800 x 480 software surface: the list asked for and brought to the
+// window as the window does it (neither built nor compared again when
+// nothing drawn changed); `compare_ms` is the comparison with the frame
+// shown alone, as when the list was built anew and came out the same.
 void BM_IdleWindow(benchmark::State& state) {
     lk::MediaLibraries media;
     DrawScene scene(static_cast<int>(state.range(0)));
@@ -179,6 +188,7 @@ void BM_IdleWindow(benchmark::State& state) {
                 frame_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
                 if (drawn) state.SkipWithError("an unchanged frame was drawn");
                 const lk::DrawList& list = scene.world.draw_list();
+                shown.list = nullptr; // compared as a list built anew
                 auto t1 = Clock::now();
                 renderer.draw_changes(shown, list, scene.world.camera(), area);
                 compare_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t1).count());

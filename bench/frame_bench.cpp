@@ -49,8 +49,8 @@ struct Scene {
                     lk::Node* n = group->add_child("n" + std::to_string(k));
                     n->set_local_position({static_cast<float>(k * 40 - 160), static_cast<float>(g * 20 - 200), 0});
                     auto* s = n->add<lk::SpriteRenderer>();
-                    s->size = {30, 30};
-                    s->order = k;
+                    s->set_size({30, 30});
+                    s->set_order(k);
                     if (k < 2 && scripted < 2000) {
                         n->add<lk::BoxCollider>()->size = {0.3f, 0.3f};
                         n->add<B>();

@@ -35,13 +35,13 @@ void Global::start() {
 
     // 4-6: prepare the HUD.
     if (Node* loader = under_canvas("Ad_Loader"))
-        if (auto* s = loader->get<SpriteRenderer>()) s->order = 2000;
+        if (auto* s = loader->get<SpriteRenderer>()) s->set_order(2000);
     if (Node* box = root->find("Box")) {
         gs().ibox_pos = box->local_position();
         box->set_active(false);
     }
     if (Node* inventory = root->find("inventory")) inventory->set_active(false);
-    if (inst_txt) inst_txt->value = instruction;
+    if (inst_txt) inst_txt->set_value(instruction);
 
     // 7: load the saved game, or write the first save.
     saves::start(*this);
@@ -118,7 +118,7 @@ void Global::test_fun(const std::string& zoomnum, bool clue, int remove, int hin
         return n ? n->get<UIText>() : nullptr;
     };
     auto set = [&](const char* name, std::string value) {
-        if (UIText* t = text(name)) t->value = std::move(value);
+        if (UIText* t = text(name)) t->set_value(std::move(value));
     };
     Node* view = testing_mc->find("view");
     if (gs().zoom) {

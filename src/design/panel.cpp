@@ -27,12 +27,12 @@ std::string vec(Vec3 v, bool two) {
 std::string component_line(const Component& c) {
     std::string t(c.type_name());
     if (auto* s = dynamic_cast<const SpriteRenderer*>(&c))
-        return t + " " + format_number(s->size.x) + " x " + format_number(s->size.y) + " px, order " + std::to_string(s->order);
+        return t + " " + format_number(s->size().x) + " x " + format_number(s->size().y) + " px, order " + std::to_string(s->order());
     if (auto* b = dynamic_cast<const BoxCollider*>(&c))
         return t + " " + format_number(b->size.x) + " x " + format_number(b->size.y) +
                (b->offset.x != 0 || b->offset.y != 0 ? " at " + format_number(b->offset.x) + ", " + format_number(b->offset.y) : "") +
                (b->enabled() ? "" : " (off)");
-    if (auto* x = dynamic_cast<const UIText*>(&c)) return t + " \"" + shortened(x->value, 30) + "\"";
+    if (auto* x = dynamic_cast<const UIText*>(&c)) return t + " \"" + shortened(x->value(), 30) + "\"";
     return t;
 }
 

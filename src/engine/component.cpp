@@ -17,8 +17,22 @@ Component::Component(const Component& other)
 
 World* Component::world() const { return node_ ? node_->world() : nullptr; }
 
+void Component::drawing_changed() const {
+    // Hidden, it is not in the list: showing it again is a change of its own.
+    if (!enabled_ || doomed_ || !node_ || !node_->active_in_hierarchy() || node_->marked_for_destroy()) return;
+    if (World* w = node_->world()) w->drawing_changed();
+}
+
+void Component::set_enabled(bool on) {
+    if (enabled_ == on) return;
+    if (!on) drawing_changed();
+    enabled_ = on;
+    if (on) drawing_changed();
+}
+
 void Component::destroy() {
     if (doomed_) return;
+    drawing_changed(); // gone from the list at once
     doomed_ = true;
     // On a node that goes already, it goes with the node.
     for (const Node* n = node_; n; n = n->parent())

@@ -13,14 +13,16 @@ void World::step_particles(double dt) {
     for (ParticleEffect* fx : particles_) {
         Node* n = fx->node();
         if (n->marked_for_destroy() || fx->marked_for_destroy()) continue;
+        auto& particles = fx->particles_;
+        // Particles alive move and fade: each step of theirs changes the drawing.
+        if (!particles.empty() || fx->emit_pending) static_cast<const Component&>(*fx).drawing_changed();
         float fdt = static_cast<float>(dt);
-        for (auto& p : fx->particles) {
+        for (auto& p : particles) {
             p.age += fdt;
             p.position = p.position + p.velocity * fdt;
         }
-        fx->particles.erase(std::remove_if(fx->particles.begin(), fx->particles.end(),
-                                           [&](auto& p) { return p.age >= fx->lifetime; }),
-                            fx->particles.end());
+        particles.erase(std::remove_if(particles.begin(), particles.end(), [&](auto& p) { return p.age >= fx->lifetime_; }),
+                        particles.end());
         if (fx->emit_pending) {
             // Emitted where the node is now, so "play, then move there" works.
             fx->emit_pending = false;
@@ -28,7 +30,7 @@ void World::step_particles(double dt) {
             for (int i = 0; i < std::clamp(fx->count, 0, 10000); ++i) {
                 float angle = random_.range(0.0f, 2 * kPi);
                 float speed = fx->speed * random_.range(0.5f, 1.0f);
-                fx->particles.push_back({at, {std::cos(angle) * speed, std::sin(angle) * speed}, 0, fx->start_size});
+                particles.push_back({at, {std::cos(angle) * speed, std::sin(angle) * speed}, 0, fx->start_size});
             }
         }
     }
@@ -50,11 +52,11 @@ Source source_of(Component* c) {
 
 int order_of(Component* c, int source) {
     switch (source) {
-    case kSprite: return static_cast<SpriteRenderer*>(c)->order;
-    case kText: return static_cast<UIText*>(c)->order;
-    case kRawImage: return static_cast<RawImage*>(c)->order;
-    case kImage: return static_cast<UIImage*>(c)->order;
-    default: return static_cast<ParticleEffect*>(c)->order;
+    case kSprite: return static_cast<SpriteRenderer*>(c)->order();
+    case kText: return static_cast<UIText*>(c)->order();
+    case kRawImage: return static_cast<RawImage*>(c)->order();
+    case kImage: return static_cast<UIImage*>(c)->order();
+    default: return static_cast<ParticleEffect*>(c)->order();
     }
 }
 
@@ -112,21 +114,21 @@ bool World::emit_draw_items() {
         if (order_of(c, d.source) != d.order) return false;
         if (d.source == kParticles) {
             auto* fx = static_cast<ParticleEffect*>(c);
-            const float lifetime = std::max(0.001f, fx->lifetime);
+            const float lifetime = std::max(0.001f, fx->lifetime());
             // What every particle shares is written once; each copy then gets its own place, size and fade.
             DrawItem proto;
             proto.kind = DrawItem::Particle;
             proto.node = n;
-            proto.color = fx->color;
+            proto.color = fx->color();
             proto.order = d.order;
             proto.tree_index = n->tree_index;
             size_t first = out.size();
-            out.resize(first + fx->particles.size(), proto);
+            out.resize(first + fx->particles().size(), proto);
             DrawItem* pi = out.data() + first;
-            for (const auto& p : fx->particles) {
+            for (const auto& p : fx->particles()) {
                 pi->transform = Affine{1, 0, 0, 1, p.position.x, p.position.y};
                 pi->size = {p.size, p.size};
-                pi->color.a = fx->color.a * (1.0f - std::min(1.0f, p.age / lifetime));
+                pi->color.a = proto.color.a * (1.0f - std::min(1.0f, p.age / lifetime));
                 ++pi;
             }
             continue;
@@ -139,40 +141,40 @@ bool World::emit_draw_items() {
         switch (d.source) {
         case kSprite: {
             auto* s = static_cast<SpriteRenderer*>(c);
-            it.kind = s->texture ? DrawItem::Sprite : DrawItem::Rect;
-            it.texture = s->texture;
+            it.kind = s->texture() ? DrawItem::Sprite : DrawItem::Rect;
+            it.texture = s->texture();
             it.size = s->unit_size();
             it.center = s->unit_center();
-            it.color = s->color;
-            if (!s->material.empty())
-                if (auto f = s->material.find("_Size"); f != s->material.end()) it.blur = f->second;
+            it.color = s->color();
+            if (const auto& m = s->material(); !m.empty())
+                if (auto f = m.find("_Size"); f != m.end()) it.blur = f->second;
             break;
         }
         case kText: {
             auto* t = static_cast<UIText*>(c);
             it.kind = DrawItem::Text;
-            it.text = t->value;
-            it.font_size = t->font_size / 100.0f;
-            it.font = t->font;
-            it.align = t->align;
-            it.size = {t->box.x / 100.0f, t->box.y / 100.0f};
-            it.color = t->color;
+            it.text = t->value();
+            it.font_size = t->font_size() / 100.0f;
+            it.font = t->font();
+            it.align = t->align();
+            it.size = {t->box().x / 100.0f, t->box().y / 100.0f};
+            it.color = t->color();
             break;
         }
         case kRawImage: {
             auto* r = static_cast<RawImage*>(c);
             it.kind = DrawItem::Image;
-            it.texture = r->texture;
-            it.size = {r->size.x / 100.0f, r->size.y / 100.0f};
-            it.color = r->color;
+            it.texture = r->texture();
+            it.size = {r->size().x / 100.0f, r->size().y / 100.0f};
+            it.color = r->color();
             break;
         }
         default: {
             auto* im = static_cast<UIImage*>(c);
-            it.kind = im->texture ? DrawItem::Image : DrawItem::Rect;
-            it.texture = im->texture;
-            it.size = {im->size.x / 100.0f, im->size.y / 100.0f};
-            it.color = im->color;
+            it.kind = im->texture() ? DrawItem::Image : DrawItem::Rect;
+            it.texture = im->texture();
+            it.size = {im->size().x / 100.0f, im->size().y / 100.0f};
+            it.color = im->color();
             break;
         }
         }
@@ -181,6 +183,15 @@ bool World::emit_draw_items() {
 }
 
 const DrawList& World::draw_list() {
+    // The controls are asked for anew each frame: the same ones, seen by the
+    // same camera, change nothing.
+    const std::vector<Gui::Slider>& sliders = gui_.sliders();
+    if (sliders != gui_listed_ || (!sliders.empty() && !(camera_ == camera_listed_))) ++drawing_generation_;
+    if (listed_at_ == drawing_generation_) return draw_list_;
+    return draw_list_rebuilt();
+}
+
+const DrawList& World::draw_list_rebuilt() {
     rebuild_caches();
     if (drawables_dirty_) sort_drawables();
     if (!emit_draw_items()) {
@@ -188,6 +199,9 @@ const DrawList& World::draw_list() {
         emit_draw_items();
     }
     gui_.append_draw_items(camera_, draw_list_); // over everything
+    gui_listed_ = gui_.sliders();
+    camera_listed_ = camera_;
+    listed_at_ = draw_list_.generation = drawing_generation_;
     return draw_list_;
 }
 

@@ -177,7 +177,13 @@ void Node::mark_transform_dirty() {
     for (auto& c : children_) c->mark_transform_dirty();
 }
 
+void Node::moved(bool same) const {
+    // Nothing below an inactive node is drawn; showing it is a change of its own.
+    if (!same && world_ && active_in_hierarchy_) world_->drawing_changed();
+}
+
 void Node::set_local_position(Vec3 p) {
+    moved(p == local_position_);
     local_position_ = p;
     world_dirty_ = false; // force the walk below
     mark_transform_dirty();
@@ -189,18 +195,21 @@ Vec3 Node::local_rotation() const {
 }
 
 void Node::set_local_rotation(Vec3 euler) {
+    moved(euler == local_rotation_);
     local_rotation_ = euler;
     world_dirty_ = false;
     mark_transform_dirty();
 }
 
 void Node::set_local_rotation_z(float degrees) {
+    moved(degrees == local_rotation_.z);
     local_rotation_.z = degrees;
     world_dirty_ = false;
     mark_transform_dirty();
 }
 
 void Node::set_local_scale(Vec3 s) {
+    moved(s == local_scale_);
     local_scale_ = s;
     world_dirty_ = false;
     mark_transform_dirty();
@@ -299,6 +308,7 @@ std::unique_ptr<Node> Node::clone() const {
 
 void Node::destroy() {
     if (doomed_) return;
+    moved(false); // gone from the list at once
     doomed_ = true;
     // Inside a subtree that goes already, it goes with it: scheduling it too
     // would leave the world a pointer into freed nodes.

@@ -46,10 +46,10 @@ bool quads_overlap(const std::array<Vec2, 4>& p, const std::array<Vec2, 4>& q) {
 } // namespace
 
 int World::draw_order_of(const Node& n) const {
-    if (auto* s = n.get<SpriteRenderer>()) return s->order;
-    if (auto* t = n.get<UIText>()) return t->order;
-    if (auto* r = n.get<RawImage>()) return r->order;
-    if (auto* i = n.get<UIImage>()) return i->order;
+    if (auto* s = n.get<SpriteRenderer>()) return s->order();
+    if (auto* t = n.get<UIText>()) return t->order();
+    if (auto* r = n.get<RawImage>()) return r->order();
+    if (auto* i = n.get<UIImage>()) return i->order();
     return 0;
 }
 

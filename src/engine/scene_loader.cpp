@@ -550,12 +550,18 @@ private:
         }
         auto* s = node.add<SpriteRenderer>();
         s->set_texture(tex);
-        if (!field(j, tbl::row(tbl::kSprite, "size"), s->size) && !j.contains("size") && !j.contains("image"))
+        // Each field read into its own value, then set: the component's setters are the only way in.
+        auto set = [&](const tbl::Row& row, auto value, auto setter) {
+            if (!field(j, row, value)) return false;
+            (s->*setter)(value);
+            return true;
+        };
+        if (!set(tbl::row(tbl::kSprite, "size"), s->size(), &SpriteRenderer::set_size) && !j.contains("size") && !j.contains("image"))
             error("a sprite without \"image\" needs \"size\"");
-        field(j, tbl::row(tbl::kSprite, "color"), s->color);
-        field(j, tbl::row(tbl::kSprite, "pixels_per_unit"), s->pixels_per_unit);
-        field(j, tbl::row(tbl::kSprite, "pivot"), s->pivot);
-        field(j, tbl::row(tbl::kSprite, "order"), s->order);
+        set(tbl::row(tbl::kSprite, "color"), s->color(), &SpriteRenderer::set_color);
+        set(tbl::row(tbl::kSprite, "pixels_per_unit"), s->pixels_per_unit(), &SpriteRenderer::set_pixels_per_unit);
+        set(tbl::row(tbl::kSprite, "pivot"), s->pivot(), &SpriteRenderer::set_pivot);
+        set(tbl::row(tbl::kSprite, "order"), s->order(), &SpriteRenderer::set_order);
         bool enabled = true;
         if (field(j, tbl::row(tbl::kSprite, "enabled"), enabled)) s->set_enabled(enabled);
         if (auto it = j.find("material"); it != j.end())
@@ -564,7 +570,7 @@ private:
                 for (auto m = it->begin(); m != it->end(); ++m)
                     at(m.key(), [&] {
                         float v = 0;
-                        if (Codec<float>::read(m.value(), v, *this)) s->material[m.key()] = v;
+                        if (Codec<float>::read(m.value(), v, *this)) s->set_material(m.key(), v);
                     });
             });
         return s;
@@ -594,27 +600,33 @@ private:
         if (!expect_object(j, "text")) return;
         check_keys(j, tbl::kText);
         auto* t = node.add<UIText>();
-        field(j, tbl::row(tbl::kText, "value"), t->value);
-        field(j, tbl::row(tbl::kText, "size"), t->font_size);
-        field(j, tbl::row(tbl::kText, "color"), t->color);
-        if (field(j, tbl::row(tbl::kText, "align"), t->align) && t->align != "left" && t->align != "center" && t->align != "right")
+        auto set = [&](const tbl::Row& row, auto value, auto setter) {
+            if (!field(j, row, value)) return false;
+            (t->*setter)(value);
+            return true;
+        };
+        set(tbl::row(tbl::kText, "value"), t->value(), &UIText::set_value);
+        set(tbl::row(tbl::kText, "size"), t->font_size(), &UIText::set_font_size);
+        set(tbl::row(tbl::kText, "color"), t->color(), &UIText::set_color);
+        if (set(tbl::row(tbl::kText, "align"), t->align(), &UIText::set_align) && t->align() != "left" && t->align() != "center" &&
+            t->align() != "right")
             at("align", [&] { error("expected \"left\", \"center\" or \"right\""); });
-        field(j, tbl::row(tbl::kText, "box"), t->box);
+        set(tbl::row(tbl::kText, "box"), t->box(), &UIText::set_box);
         if (auto it = j.find("font"); it != j.end())
             at("font", [&] {
                 FilePath f;
-                if (Codec<FilePath>::read(*it, f, *this)) t->font = f.resolved;
+                if (Codec<FilePath>::read(*it, f, *this)) t->set_font(f.resolved);
             });
-        field(j, tbl::row(tbl::kText, "order"), t->order);
+        set(tbl::row(tbl::kText, "order"), t->order(), &UIText::set_order);
     }
 
     void read_raw_image(const json& j, Node& node) {
         if (!expect_object(j, "raw_image")) return;
         check_keys(j, tbl::kRawImage);
         auto* r = node.add<RawImage>();
-        field(j, tbl::row(tbl::kRawImage, "size"), r->size);
-        field(j, tbl::row(tbl::kRawImage, "order"), r->order);
-        field(j, tbl::row(tbl::kRawImage, "color"), r->color);
+        if (Vec2 size = r->size(); field(j, tbl::row(tbl::kRawImage, "size"), size)) r->set_size(size);
+        if (int order = r->order(); field(j, tbl::row(tbl::kRawImage, "order"), order)) r->set_order(order);
+        if (Color color = r->color(); field(j, tbl::row(tbl::kRawImage, "color"), color)) r->set_color(color);
     }
 
     void read_button(const json& j, Node& node) {
@@ -661,11 +673,12 @@ private:
         check_keys(j, tbl::kParticles);
         auto* p = node.add<ParticleEffect>();
         field(j, tbl::row(tbl::kParticles, "count"), p->count);
-        field(j, tbl::row(tbl::kParticles, "lifetime"), p->lifetime);
+        if (float lifetime = p->lifetime(); field(j, tbl::row(tbl::kParticles, "lifetime"), lifetime))
+            p->set_lifetime(lifetime);
         field(j, tbl::row(tbl::kParticles, "speed"), p->speed);
         field(j, tbl::row(tbl::kParticles, "start_size"), p->start_size);
-        field(j, tbl::row(tbl::kParticles, "color"), p->color);
-        field(j, tbl::row(tbl::kParticles, "order"), p->order);
+        if (Color color = p->color(); field(j, tbl::row(tbl::kParticles, "color"), color)) p->set_color(color);
+        if (int order = p->order(); field(j, tbl::row(tbl::kParticles, "order"), order)) p->set_order(order);
     }
 
     void read_animation(const json& j, Node& node) {

@@ -28,8 +28,8 @@ protected:
     }
     void apply(float e) override {
         float v = lerp(from_, end_, e);
-        if (property_.empty()) sprite_->color.a = v;
-        else sprite_->material[property_] = v;
+        if (property_.empty()) sprite_->set_alpha(v);
+        else sprite_->set_material(property_, v);
     }
     TweenRef copy_for(TweenManager&, CloneMap& map, std::string& why) const override {
         if (!kWorldCopy) return TweenAccess::refused(why);
@@ -43,9 +43,9 @@ protected:
 
 private:
     float read() const {
-        if (property_.empty()) return sprite_->color.a;
-        auto it = sprite_->material.find(property_);
-        return it == sprite_->material.end() ? 0.0f : it->second;
+        if (property_.empty()) return sprite_->color().a;
+        auto it = sprite_->material().find(property_);
+        return it == sprite_->material().end() ? 0.0f : it->second;
     }
 
     SpriteRenderer* sprite_;

@@ -66,6 +66,7 @@ Node* World::set_root(std::unique_ptr<Node> root) {
         rebuild_caches();
     }
     root_ = std::move(root);
+    structure_changed();
     if (!root_) return nullptr;
     root_->attach(this);
     structure_dirty_ = true;
@@ -81,6 +82,7 @@ Node* World::find(std::string_view path) const {
 // ---- lifecycle -------------------------------------------------------------
 
 void World::node_activity_changed(Node& n, bool now_active) {
+    ++drawing_generation_;
     // Index loop: hooks may add components to this node.
     for (size_t i = 0; i < n.components_.size(); ++i) {
         // A hook flipped the node back; the nested call has run the hooks for that.
@@ -372,7 +374,7 @@ void World::destroy_marked() {
             forget(*c);
             auto& list = n->components_;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
-            structure_dirty_ = true;
+            structure_changed();
         }
         std::vector<Node*> nodes;
         nodes.swap(doomed_nodes_);
@@ -388,7 +390,7 @@ void World::destroy_marked() {
             n->update_hierarchy_activity(false);
             run_destroy_hooks(*n);
             forget(*n);
-            structure_dirty_ = true;
+            structure_changed();
             if (n == root_.get()) {
                 root_.reset();
                 continue;

@@ -68,7 +68,7 @@ struct WorldCopy {
         }
         if (auto* fx = exactly<ParticleEffect>(c)) {
             auto out = std::make_unique<ParticleEffect>(*fx);
-            out->particles = fx->particles;
+            out->particles_ = fx->particles_;
             out->emit_pending = fx->emit_pending;
             out->plays = fx->plays;
             return out;

@@ -18,7 +18,7 @@ lk::Global* AndroidComplete::root_global() const { return cs().Global ? cs().Glo
 void AndroidComplete::start() {
     cs().Global = node()->root()->get<lk::Global>();
     if (Node* score = node()->find_child("Score"))
-        if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
+        if (auto* text = score->get<UIText>()) text->set_value(std::to_string(state<GlobalState>().Score));
     if (!cs().Global) return;
     if (platform().kind == PlatformKind::Android && cs().Global->EMP_Script) cs().Global->EMP_Script->final_app_ita();
     saves::reset(*cs().Global);

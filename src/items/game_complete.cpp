@@ -28,7 +28,7 @@ void GameComplete::start() {
     cs().Global = node()->root()->get<lk::Global>();
     if (cs().Global && platform().kind == PlatformKind::Web) cs().Global->call(root_ops::kPlayWebAd);
     if (Node* score = node()->find_child("Score"))
-        if (auto* text = score->get<UIText>()) text->value = std::to_string(state<GlobalState>().Score);
+        if (auto* text = score->get<UIText>()) text->set_value(std::to_string(state<GlobalState>().Score));
     if (cs().Global) saves::reset(*cs().Global);
     fetch_more_games();
 }
@@ -89,13 +89,13 @@ void GameComplete::on_icon(std::size_t i, TextureRef tex, const HttpResponse& r)
         icon.pixels_per_unit = 10;
         // The entry's image: a raw image (the scene's box for it) or a sprite.
         if (auto* raw = entry->get<RawImage>()) {
-            raw->texture = tex;
+            raw->set_texture(tex);
         } else if (auto* sprite = entry->get<SpriteRenderer>()) {
             sprite->set_texture(tex);
-            sprite->pivot = icon.pivot;
-            sprite->pixels_per_unit = icon.pixels_per_unit;
+            sprite->set_pivot(icon.pivot);
+            sprite->set_pixels_per_unit(icon.pixels_per_unit);
         } else if (auto* image = entry->get<UIImage>()) {
-            image->texture = tex;
+            image->set_texture(tex);
         }
         std::weak_ptr<char> alive = life_.watch();
         ButtonExtension::AddEventListener<std::int32_t>(entry->get<UIButton>(), static_cast<std::int32_t>(i),

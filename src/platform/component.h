@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace lk {
 
@@ -50,13 +51,24 @@ public:
     const Behaviour* as_behaviour() const { return const_cast<Component*>(this)->as_behaviour(); }
 
     bool enabled() const { return enabled_; }
-    virtual void set_enabled(bool on) { enabled_ = on; }
+    virtual void set_enabled(bool on);
 
     // Removes the component at the end of the frame.
     void destroy();
     bool marked_for_destroy() const { return doomed_; }
 
 protected:
+    // Tells the world that what this component draws has changed, when it
+    // draws now (a hidden one tells it when it is shown). Every write to a
+    // field the draw list reads goes through here: see World::draw_list.
+    void drawing_changed() const;
+    template <class T, class V>
+    void set_drawn(T& field, V&& value) {
+        if (field == value) return;
+        field = std::forward<V>(value);
+        drawing_changed();
+    }
+
     bool enabled_ = true;
     const void* type_key_ = nullptr;
 

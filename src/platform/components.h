@@ -1,6 +1,9 @@
 #pragma once
 // The engine's built-in components. They carry data; the world, the draw
-// list and the back ends give them their effect.
+// list and the back ends give them their effect. What the draw list reads is
+// written through setters, so the world knows when a frame may differ from
+// the last one listed (World::draw_list); a setter given the value the field
+// holds changes nothing.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -21,24 +24,48 @@ struct OperationInfo;
 // Sizes are in pixels of the picture; pixels_per_unit turns them into node units.
 struct SpriteRenderer final : ComponentOf<SpriteRenderer> {
     std::string_view type_name() const override { return "SpriteRenderer"; }
-    TextureRef texture;               // null: a flat colour rectangle of `size`
-    Vec2 size{0, 0};                  // pixels; from the texture when it has one
-    float pixels_per_unit = 100;
-    Vec2 pivot{0.5f, 0.5f};
-    Color color{};
-    int order = 0;
-    std::map<std::string, float> material; // named float properties, e.g. "_Size"
+    // Null: a flat colour rectangle of `size`.
+    const TextureRef& texture() const { return texture_; }
+    // The picture, and its size with it when there is one.
+    void set_texture(TextureRef t) {
+        set_drawn(texture_, std::move(t));
+        if (texture_) set_size({static_cast<float>(texture_->width), static_cast<float>(texture_->height)});
+    }
+    Vec2 size() const { return size_; } // pixels; from the texture when it has one
+    void set_size(Vec2 s) { set_drawn(size_, s); }
+    float pixels_per_unit() const { return pixels_per_unit_; }
+    void set_pixels_per_unit(float p) { set_drawn(pixels_per_unit_, p); }
+    Vec2 pivot() const { return pivot_; }
+    void set_pivot(Vec2 p) { set_drawn(pivot_, p); }
+    Color color() const { return color_; }
+    void set_color(Color c) { set_drawn(color_, c); }
+    void set_alpha(float a) { set_drawn(color_, Color{color_.r, color_.g, color_.b, a}); }
+    int order() const { return order_; }
+    void set_order(int o) { set_drawn(order_, o); }
+    // Named float properties, e.g. "_Size".
+    const std::map<std::string, float>& material() const { return material_; }
+    void set_material(const std::string& name, float v) {
+        auto it = material_.find(name);
+        if (it != material_.end() && it->second == v) return;
+        material_[name] = v;
+        drawing_changed();
+    }
 
     // The sprite's rectangle in the node's own units.
-    Vec2 unit_size() const { return {size.x / pixels_per_unit, size.y / pixels_per_unit}; }
+    Vec2 unit_size() const { return {size_.x / pixels_per_unit_, size_.y / pixels_per_unit_}; }
     Vec2 unit_center() const {
         Vec2 u = unit_size();
-        return {(0.5f - pivot.x) * u.x, (0.5f - pivot.y) * u.y};
+        return {(0.5f - pivot_.x) * u.x, (0.5f - pivot_.y) * u.y};
     }
-    void set_texture(TextureRef t) {
-        texture = std::move(t);
-        if (texture) size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
-    }
+
+private:
+    TextureRef texture_;
+    Vec2 size_{0, 0};
+    float pixels_per_unit_ = 100;
+    Vec2 pivot_{0.5f, 0.5f};
+    Color color_{};
+    int order_ = 0;
+    std::map<std::string, float> material_;
 };
 
 struct BoxCollider final : ComponentOf<BoxCollider> {
@@ -59,30 +86,66 @@ struct Body final : ComponentOf<Body> {
 
 struct UIText final : ComponentOf<UIText> {
     std::string_view type_name() const override { return "UIText"; }
-    std::string value;
-    float font_size = 24;
-    Color color{};
-    std::string align = "center"; // left, center, right
-    Vec2 box{0, 0};               // pixels; 0 means unbounded
-    std::string font;             // file path, empty for the default font
-    int order = 0;
+    const std::string& value() const { return value_; }
+    void set_value(std::string v) { set_drawn(value_, std::move(v)); }
+    float font_size() const { return font_size_; }
+    void set_font_size(float s) { set_drawn(font_size_, s); }
+    Color color() const { return color_; }
+    void set_color(Color c) { set_drawn(color_, c); }
+    const std::string& align() const { return align_; } // left, center, right
+    void set_align(std::string a) { set_drawn(align_, std::move(a)); }
+    Vec2 box() const { return box_; } // pixels; 0 means unbounded
+    void set_box(Vec2 b) { set_drawn(box_, b); }
+    const std::string& font() const { return font_; } // file path, empty for the default font
+    void set_font(std::string f) { set_drawn(font_, std::move(f)); }
+    int order() const { return order_; }
+    void set_order(int o) { set_drawn(order_, o); }
+
+private:
+    std::string value_;
+    float font_size_ = 24;
+    Color color_{};
+    std::string align_ = "center";
+    Vec2 box_{0, 0};
+    std::string font_;
+    int order_ = 0;
 };
 
 struct UIImage final : ComponentOf<UIImage> {
     std::string_view type_name() const override { return "UIImage"; }
-    TextureRef texture;
-    Color color{};
-    Vec2 size{0, 0};
-    int order = 0;
+    const TextureRef& texture() const { return texture_; }
+    void set_texture(TextureRef t) { set_drawn(texture_, std::move(t)); }
+    Color color() const { return color_; }
+    void set_color(Color c) { set_drawn(color_, c); }
+    Vec2 size() const { return size_; }
+    void set_size(Vec2 s) { set_drawn(size_, s); }
+    int order() const { return order_; }
+    void set_order(int o) { set_drawn(order_, o); }
+
+private:
+    TextureRef texture_;
+    Color color_{};
+    Vec2 size_{0, 0};
+    int order_ = 0;
 };
 
 // Shows a texture that code sets (captures, downloaded icons).
 struct RawImage final : ComponentOf<RawImage> {
     std::string_view type_name() const override { return "RawImage"; }
-    TextureRef texture;
-    Vec2 size{0, 0}; // pixels at 100 per unit
-    Color color{};
-    int order = 0;
+    const TextureRef& texture() const { return texture_; }
+    void set_texture(TextureRef t) { set_drawn(texture_, std::move(t)); }
+    Vec2 size() const { return size_; } // pixels at 100 per unit
+    void set_size(Vec2 s) { set_drawn(size_, s); }
+    Color color() const { return color_; }
+    void set_color(Color c) { set_drawn(color_, c); }
+    int order() const { return order_; }
+    void set_order(int o) { set_drawn(order_, o); }
+
+private:
+    TextureRef texture_;
+    Vec2 size_{0, 0};
+    Color color_{};
+    int order_ = 0;
 };
 
 // A UI rectangle whose size code reads.
@@ -118,27 +181,46 @@ struct InputField final : ComponentOf<InputField> {
 };
 
 // A burst of particles, simulated in world space from where the node is when
-// the burst is emitted (the frame's tween step after play()).
+// the burst is emitted (the frame's tween step after play()). The burst's
+// settings are read when it is emitted; its colour, order and lifetime (the
+// fade) when it is drawn.
 struct ParticleEffect final : ComponentOf<ParticleEffect> {
     std::string_view type_name() const override { return "ParticleEffect"; }
     int count = 24;
-    float lifetime = 0.6f;
     float speed = 2;
     float start_size = 0.2f;
-    Color color{};
-    int order = 500;
+    float lifetime() const { return lifetime_; }
+    void set_lifetime(float l) { set_drawn(lifetime_, l); }
+    Color color() const { return color_; }
+    void set_color(Color c) { set_drawn(color_, c); }
+    int order() const { return order_; }
+    void set_order(int o) { set_drawn(order_, o); }
 
     struct Particle { Vec2 position, velocity; float age = 0, size = 0; };
-    std::vector<Particle> particles;
+    // Moved by the world's frame step.
+    const std::vector<Particle>& particles() const { return particles_; }
     bool emit_pending = false;
     int plays = 0;
 
     void play() { emit_pending = true; ++plays; }
-    void stop() { emit_pending = false; particles.clear(); }
-    bool is_playing() const { return emit_pending || !particles.empty(); }
-    ParticleEffect(const ParticleEffect& o) : ComponentOf(o), count(o.count), lifetime(o.lifetime),
-        speed(o.speed), start_size(o.start_size), color(o.color), order(o.order) {}
+    void stop() {
+        emit_pending = false;
+        if (particles_.empty()) return;
+        particles_.clear();
+        drawing_changed();
+    }
+    bool is_playing() const { return emit_pending || !particles_.empty(); }
+    ParticleEffect(const ParticleEffect& o) : ComponentOf(o), count(o.count), speed(o.speed),
+        start_size(o.start_size), lifetime_(o.lifetime_), color_(o.color_), order_(o.order_) {}
     ParticleEffect() = default;
+
+private:
+    friend class World;
+    friend struct WorldCopy;
+    float lifetime_ = 0.6f;
+    Color color_{};
+    int order_ = 500;
+    std::vector<Particle> particles_;
 };
 
 struct SoundSource final : ComponentOf<SoundSource> {

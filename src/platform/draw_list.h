@@ -67,6 +67,9 @@ struct DrawItem {
 
 struct DrawList {
     std::vector<DrawItem> items;
+    // The world's count of drawing changes when the list was built: one
+    // list (the same object) with the same generation holds the same items.
+    std::uint64_t generation = 0;
 };
 
 } // namespace lk

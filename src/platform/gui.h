@@ -15,6 +15,9 @@ struct DrawList;
 struct GuiRect {
     float x = 0, y = 0, width = 0, height = 0;
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    friend bool operator==(const GuiRect& a, const GuiRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
 };
 
 class Gui {
@@ -22,6 +25,9 @@ public:
     struct Slider {
         GuiRect rect;
         float min = 0, max = 1, value = 0;
+        friend bool operator==(const Slider& a, const Slider& b) {
+            return a.rect == b.rect && a.min == b.min && a.max == b.max && a.value == b.value;
+        }
     };
 
     // A horizontal slider showing `value` in [min, max]. A press inside it

@@ -125,6 +125,8 @@ private:
 
     void attach(World* w);
     void mark_transform_dirty();
+    // Tells the world the drawing may have changed, unless `same`.
+    void moved(bool same) const;
     void update_hierarchy_activity(bool parent_active);
 
     void update_world() const;

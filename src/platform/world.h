@@ -32,6 +32,9 @@ struct Camera {
     float aspect = 800.0f / 480.0f;
     int screen_w = 800, screen_h = 480;
     float width() const { return height * aspect; }
+    friend bool operator==(const Camera& a, const Camera& b) {
+        return a.height == b.height && a.aspect == b.aspect && a.screen_w == b.screen_w && a.screen_h == b.screen_h;
+    }
     Vec2 screen_to_world(Vec2 px) const;
     Vec2 world_to_screen(Vec2 p) const;
 };
@@ -93,9 +96,18 @@ public:
     Node* hovered() const { return hovered_; }
 
     // Sprites, texts, images and particles of active nodes, in draw order.
-    // The world's own buffer, rebuilt by each call: good until the next call,
-    // the next tick or a change to the tree (items point into components).
+    // The world's own buffer, good until the next call, the next tick or a
+    // change to the tree (items point into components). Built again only
+    // when something drawn has changed since it was last built: every
+    // setter of a drawn field, each change to the tree, a node's activity or
+    // transform, moving particles and the GUI's controls count one change
+    // (`drawing_generation`), and the list carries the count it was built at.
     const DrawList& draw_list();
+    // The list built anew whatever the count says, for checks that the
+    // count misses nothing; its generation is the count as it stands.
+    const DrawList& draw_list_rebuilt();
+    // Changes to what is drawn so far; equal counts give equal lists.
+    std::uint64_t drawing_generation() const { return drawing_generation_; }
 
     // A copy of this world, made between frames, that runs on by itself on
     // the services of `for_copy`: the tree with every flag, component and
@@ -108,7 +120,11 @@ public:
     std::unique_ptr<World> copy(Platform for_copy, std::string* why = nullptr) const;
 
     // For the engine's own parts.
-    void structure_changed() { structure_dirty_ = true; }
+    void structure_changed() {
+        structure_dirty_ = true;
+        ++drawing_generation_;
+    }
+    void drawing_changed() { ++drawing_generation_; }
     void node_activity_changed(Node& n, bool now_active);
     void behaviour_enabled_changed(Behaviour& b);
     void component_added(Component& c);
@@ -185,6 +201,10 @@ private:
     std::vector<Drawable> drawables_scratch_;
     bool drawables_dirty_ = true;
     DrawList draw_list_;
+    std::uint64_t drawing_generation_ = 1;
+    std::uint64_t listed_at_ = 0;          // the count the list was built at
+    std::vector<Gui::Slider> gui_listed_; // the controls and camera it was built with
+    Camera camera_listed_{};
     std::vector<Behaviour*> start_queue_;
     std::vector<Timer> timers_;
     std::vector<Timer> running_; // the due batch of this frame's timer step

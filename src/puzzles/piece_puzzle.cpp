@@ -192,7 +192,7 @@ void PiecePuzzleCore::exchange() {
 
 void PiecePuzzleCore::set_piece_order(Node* n, int order) {
     if (!n) return;
-    if (auto* sprite = n->get<SpriteRenderer>()) sprite->order = order;
+    if (auto* sprite = n->get<SpriteRenderer>()) sprite->set_order(order);
 }
 
 void PiecePuzzleCore::trade_places(Global* g, const Property& first) {

@@ -16,7 +16,7 @@ void Property::capture() {
     Vec3 p = node()->local_position();
     scale = {s.x, s.y};
     position = {p.x, p.y};
-    if (auto* sprite = node()->get<SpriteRenderer>()) sort_order = sprite->order;
+    if (auto* sprite = node()->get<SpriteRenderer>()) sort_order = sprite->order();
 }
 
 void Property::register_class(BehaviourRegistry& reg) {

@@ -21,7 +21,7 @@ void room_change_effect(Global& g) {
     }
     if (blur)
         if (auto* sprite = blur->get<SpriteRenderer>()) {
-            sprite->material["_Size"] = 3;
+            sprite->set_material("_Size", 3);
             tw::material_float(sprite, "_Size", 0, 0.7f);
         }
 }

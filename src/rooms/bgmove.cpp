@@ -19,7 +19,7 @@ bool is_side_arrow(const std::string& name) { return name == "left_arw" || name 
 void Bgmove::start() {
     cs().global = node()->root()->get<Global>();
     if (node()->name().find("arw") != std::string::npos)
-        if (auto* s = node()->get<SpriteRenderer>()) s->order = 301;
+        if (auto* s = node()->get<SpriteRenderer>()) s->set_order(301);
 }
 
 bool Bgmove::under_number_lock() const { return node()->parent() && node()->parent()->get<Keypad>(); }

@@ -47,7 +47,7 @@ void MyScreenShot::OnCaptureEndDelegate() {
     if (captured_) latest_ = std::move(captured_);
     captured_.reset();
     if (!latest_) return; // nothing captured yet: everything stays as it is
-    if (m_Texture) m_Texture->texture = latest_;
+    if (m_Texture) m_Texture->set_texture(latest_);
     if (!m_ImageContainer || latest_->height <= 0) return; // no scale from an empty picture
     float h = m_ImageContainer->size.y / static_cast<float>(latest_->height);
     if (m_Texture) m_Texture->node()->set_local_scale({h, h, h});

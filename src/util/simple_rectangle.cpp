@@ -9,10 +9,10 @@ namespace lk {
 void SimpleRectangle::on_enable() {
     sr = node()->get<SpriteRenderer>();
     // Before the first capture has ended there is no picture: keep the sprite.
-    if (!sr || !m_Texture || !m_Texture->texture) return;
-    sr->set_texture(m_Texture->texture);
-    sr->pivot = {0.5f, 0.5f};
-    sr->pixels_per_unit = 100;
+    if (!sr || !m_Texture || !m_Texture->texture()) return;
+    sr->set_texture(m_Texture->texture());
+    sr->set_pivot({0.5f, 0.5f});
+    sr->set_pixels_per_unit(100);
 }
 
 void SimpleRectangle::register_class(BehaviourRegistry& reg) {

@@ -236,8 +236,8 @@ TEST_F(CoreScene, EffectsPlayAtTheNode) {
     game->step(1);
     auto* fx = game->world().find("effects/open")->get<ParticleEffect>();
     EXPECT_EQ(fx->plays, 1);
-    ASSERT_FALSE(fx->particles.empty());
-    EXPECT_NEAR(fx->particles[0].position.x, target->position().x, 0.1);
+    ASSERT_FALSE(fx->particles().empty());
+    EXPECT_NEAR(fx->particles()[0].position.x, target->position().x, 0.1);
 }
 
 TEST_F(CoreScene, MouseEnabReleasesTheLockAndHidesTheBlur) {

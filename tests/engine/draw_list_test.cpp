@@ -28,9 +28,9 @@ protected:
             for (auto& c : n->components()) {
                 if (!c->enabled()) continue;
                 if (auto* s = Node::as<SpriteRenderer>(c.get()))
-                    all.push_back({s->order, {n, s->texture ? DrawItem::Sprite : DrawItem::Rect}});
+                    all.push_back({s->order(), {n, s->texture() ? DrawItem::Sprite : DrawItem::Rect}});
                 else if (auto* t = Node::as<UIText>(c.get()))
-                    all.push_back({t->order, {n, DrawItem::Text}});
+                    all.push_back({t->order(), {n, DrawItem::Text}});
             }
         }
         std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -57,8 +57,8 @@ TEST_F(DrawListTest, ItemsComeByOrderThenTreeOrderAsOrdersAndTheTreeChange) {
         nodes.push_back(group);
         for (int k = 0; k < 8; ++k) {
             Node* n = add("n" + std::to_string(k), group);
-            n->add<SpriteRenderer>()->order = order();
-            if (k % 3 == 0) n->add<UIText>()->order = order(); // two items of one node keep their order
+            n->add<SpriteRenderer>()->set_order(order());
+            if (k % 3 == 0) n->add<UIText>()->set_order(order()); // two items of one node keep their order
             nodes.push_back(n);
         }
     }
@@ -71,14 +71,14 @@ TEST_F(DrawListTest, ItemsComeByOrderThenTreeOrderAsOrdersAndTheTreeChange) {
             switch (pick(0, 5)) {
             case 0:
             case 1:
-                if (auto* s = n->get<SpriteRenderer>()) s->order = order();
+                if (auto* s = n->get<SpriteRenderer>()) s->set_order(order());
                 break;
             case 2: n->set_active(!n->active_self()); break;
             case 3:
                 if (auto* s = n->get<SpriteRenderer>()) s->set_enabled(!s->enabled());
                 break;
             case 4: n->set_sibling_index(pick(0, 7)); break;
-            default: add("new" + std::to_string(frame), n)->add<SpriteRenderer>()->order = order(); break;
+            default: add("new" + std::to_string(frame), n)->add<SpriteRenderer>()->set_order(order()); break;
             }
         }
         step();
@@ -90,8 +90,8 @@ TEST_F(DrawListTest, EachParticleIsAnItemAtItsEffectsOrderFadingWithAge) {
     Node* n = add("Burst");
     auto* fx = n->add<ParticleEffect>();
     fx->count = 50;
-    fx->lifetime = 1.0f;
-    fx->color = {1, 0.5f, 0, 0.8f};
+    fx->set_lifetime(1.0f);
+    fx->set_color({1, 0.5f, 0, 0.8f});
     fx->play();
     step(); // emitted at the end of this frame's step
     step(30);
@@ -102,7 +102,7 @@ TEST_F(DrawListTest, EachParticleIsAnItemAtItsEffectsOrderFadingWithAge) {
         ASSERT_EQ(d.kind, DrawItem::Particle);
         EXPECT_EQ(d.node, n);
         EXPECT_EQ(d.order, 500);
-        const auto& p = fx->particles[i];
+        const auto& p = fx->particles()[i];
         EXPECT_EQ(d.transform.tx, p.position.x);
         EXPECT_FLOAT_EQ(d.color.a, 0.8f * (1.0f - p.age));
     }

@@ -87,9 +87,9 @@ TEST_F(FileReadTest, SceneFilesFromDisk) {
     auto r = load_scene((dir_ / "ok").string(), game_registry());
     ASSERT_TRUE(r.ok()) << r.errors[0].format();
     Node* a = r.scene->root->find("A");
-    ASSERT_TRUE(a && a->get<SpriteRenderer>() && a->get<SpriteRenderer>()->texture);
-    EXPECT_EQ(a->get<SpriteRenderer>()->texture->width, 3);
-    EXPECT_EQ(a->get<SpriteRenderer>()->texture->height, 2);
+    ASSERT_TRUE(a && a->get<SpriteRenderer>() && a->get<SpriteRenderer>()->texture());
+    EXPECT_EQ(a->get<SpriteRenderer>()->texture()->width, 3);
+    EXPECT_EQ(a->get<SpriteRenderer>()->texture()->height, 2);
 
     // Pictures that are not PNG images, or too short to say their size.
     write("bad/scene.json", scene);

@@ -93,7 +93,7 @@ TEST_F(PointQuery, TheTopMostHitIsTheLastOfItsPlaceToBeDrawn) {
     ASSERT_EQ(list.items.size(), 3u);
     EXPECT_EQ(list.items.back().node, a);
     EXPECT_EQ(world.pick({0.2f, 0.2f}), a);
-    a->get<SpriteRenderer>()->order = 0;
+    a->get<SpriteRenderer>()->set_order(0);
     EXPECT_EQ(world.draw_list().items.back().node->name(), "C");
     EXPECT_EQ(name_of(world.pick({0.2f, 0.2f})), "C");
 }
@@ -234,7 +234,7 @@ TEST_F(Buttons, ClickFiresBindingsAndListenersOnlyForAFullClick) {
 
 TEST_F(Buttons, AButtonWithoutAColliderIsHitOnItsSprite) {
     Node* btn = add("Btn", nullptr, {1, 1, 0});
-    btn->add<SpriteRenderer>()->size = {100, 50};
+    btn->add<SpriteRenderer>()->set_size({100, 50});
     auto* button = btn->add<UIButton>();
     button->on_click.push_back({btn, "Missing.op", nullptr});
     int heard = 0;

@@ -189,8 +189,8 @@ TEST_F(NodeTree, CloneCopiesTheSubtreeAndRemapsInnerReferences) {
     src->set_local_rotation_z(30);
     src->set_local_scale({2, 1, 1});
     auto* sprite = src->add<SpriteRenderer>();
-    sprite->color = {1, 0, 0, 1};
-    sprite->order = 3;
+    sprite->set_color({1, 0, 0, 1});
+    sprite->set_order(3);
     src->add<BoxCollider>()->size = {2, 1};
     Node* child = add("Child", src);
     Node* sleeper = add("Sleeper", src);
@@ -216,7 +216,7 @@ TEST_F(NodeTree, CloneCopiesTheSubtreeAndRemapsInnerReferences) {
     EXPECT_EQ(copy_child->name(), "Child");
     EXPECT_FALSE(copy->child(1)->active_self());
     ASSERT_NE(copy->get<SpriteRenderer>(), nullptr);
-    EXPECT_EQ(copy->get<SpriteRenderer>()->order, 3);
+    EXPECT_EQ(copy->get<SpriteRenderer>()->order(), 3);
     EXPECT_EQ(copy->get<BoxCollider>()->size, (Vec2{2, 1}));
 
     auto* copy_top = copy->get<Probe>();
@@ -232,13 +232,13 @@ TEST_F(NodeTree, CloneCopiesTheSubtreeAndRemapsInnerReferences) {
     // The copy is independent of the original.
     copy->set_name("Copy");
     copy->set_local_position({9, 9, 0});
-    copy->get<SpriteRenderer>()->color = {0, 0, 1, 1};
+    copy->get<SpriteRenderer>()->set_color({0, 0, 1, 1});
     copy->get<BoxCollider>()->size = {5, 5};
     copy_top->label = "copy";
     copy_child->set_name("CopyChild");
     EXPECT_EQ(src->name(), "Src");
     EXPECT_EQ(src->local_position(), (Vec3{1, 2, 0}));
-    EXPECT_EQ(sprite->color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(sprite->color(), (Color{1, 0, 0, 1}));
     EXPECT_EQ(src->get<BoxCollider>()->size, (Vec2{2, 1}));
     EXPECT_EQ(top->label, "top");
     EXPECT_EQ(child->name(), "Child");

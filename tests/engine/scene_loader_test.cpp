@@ -59,9 +59,9 @@ TEST(SceneLoader, BuildsNodesComponentsAndSettings) {
     EXPECT_FLOAT_EQ(a->local_rotation().z, 30);
     auto* s = a->get<SpriteRenderer>();
     ASSERT_TRUE(s);
-    EXPECT_NEAR(s->color.a, 128 / 255.0, 1e-6);
-    EXPECT_EQ(s->order, 4);
-    EXPECT_FLOAT_EQ(s->material["_Size"], 2);
+    EXPECT_NEAR(s->color().a, 128 / 255.0, 1e-6);
+    EXPECT_EQ(s->order(), 4);
+    EXPECT_FLOAT_EQ(s->material().at("_Size"), 2);
     // A collider without a size fits the sprite.
     auto* c = a->get<BoxCollider>();
     ASSERT_TRUE(c);
@@ -130,8 +130,8 @@ TEST(SceneLoader, OptionalImagesAreLeftOutWhereMissing) {
     EXPECT_FALSE(root->find("n1")->get<SpriteRenderer>());
     auto* s = root->find("n2")->get<SpriteRenderer>();
     ASSERT_TRUE(s);
-    EXPECT_FLOAT_EQ(s->size.x, 3);
-    EXPECT_FLOAT_EQ(s->size.y, 2);
+    EXPECT_FLOAT_EQ(s->size().x, 3);
+    EXPECT_FLOAT_EQ(s->size().y, 2);
     std::filesystem::remove_all(dir);
 }
 

@@ -453,14 +453,14 @@ TEST_F(TweenWorldTest, DestroyedTargetsTakeTheirTweensAlong) {
 
 TEST_F(TweenWorldTest, SpriteAlphaAndMaterialFloats) {
     auto* sprite = node->add<SpriteRenderer>();
-    sprite->material["_Size"] = 2;
+    sprite->set_material("_Size", 2);
     tw::fade(sprite, 0, 1)->set_ease(Ease::Linear);
     tw::material_float(sprite, "_Size", 4, 1)->set_ease(Ease::Linear);
     tw::material_float(sprite, "_New", 1, 0);
     tick(0.5);
-    EXPECT_FLOAT_EQ(sprite->color.a, 0.5f);
-    EXPECT_FLOAT_EQ(sprite->material["_Size"], 3);
-    EXPECT_EQ(sprite->material["_New"], 1);
+    EXPECT_FLOAT_EQ(sprite->color().a, 0.5f);
+    EXPECT_FLOAT_EQ(sprite->material().at("_Size"), 3);
+    EXPECT_EQ(sprite->material().at("_New"), 1);
 }
 
 TEST_F(TweenWorldTest, AnimationClipPlaysAndReplaysFromTheStart) {
@@ -480,7 +480,7 @@ TEST_F(TweenWorldTest, AnimationClipPlaysAndReplaysFromTheStart) {
     EXPECT_EQ(node->local_scale(), (Vec3{2, 2, 1}));
     EXPECT_FLOAT_EQ(node->local_position().x, 2); // linear
     EXPECT_NEAR(node->local_rotation().z, 315, 1e-3);
-    EXPECT_FLOAT_EQ(sprite->color.a, 0.5f);
+    EXPECT_FLOAT_EQ(sprite->color().a, 0.5f);
 
     anim->play(); // restarts: the old tweens must not fight the new ones
     tick(0.25);

@@ -52,8 +52,8 @@ protected:
     Node* box(const std::string& name, Vec2 at, Vec2 size = {1, 1}, int order = 0, Node* parent = nullptr) {
         Node* n = add(name, parent, {at.x, at.y, 0});
         auto* s = n->add<SpriteRenderer>();
-        s->size = {size.x * s->pixels_per_unit, size.y * s->pixels_per_unit};
-        s->order = order;
+        s->set_size({size.x * s->pixels_per_unit(), size.y * s->pixels_per_unit()});
+        s->set_order(order);
         n->add<BoxCollider>()->size = size;
         return n;
     }

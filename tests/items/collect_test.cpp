@@ -225,7 +225,7 @@ TEST_F(CollectScene, AppearEffectPlaysOncePerGame) {
     EXPECT_LT(s.x, 0.8f);
     EXPECT_NEAR(s.y / s.x, 1.5f, 1e-3);
     EXPECT_GT(obj->local_position().y, 10.4f);
-    float alpha = obj->get<SpriteRenderer>()->color.a;
+    float alpha = obj->get<SpriteRenderer>()->color().a;
     EXPECT_GT(alpha, 0.4f);
     EXPECT_LT(alpha, 0.6f);
     script(R"(

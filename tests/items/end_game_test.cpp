@@ -144,7 +144,7 @@ TEST_F(EndScene, EndPageShowsTheScoreAndResetsTheGameInMemoryOnly) {
         final_drop();
         const int saved = saves();
         script("wait 3.6\nexpect active " + page + "\nexpect log \"Data reset complete!\"");
-        EXPECT_EQ(node(page + "/Score")->get<UIText>()->value, std::to_string(gs().Score));
+        EXPECT_EQ(node(page + "/Score")->get<UIText>()->value(), std::to_string(gs().Score));
         expect_new_game_in_memory();
         EXPECT_FALSE(gs().resume);
         EXPECT_TRUE(part<Inventory_ScriptState>().game_end);
@@ -253,20 +253,20 @@ TEST_F(EndScene, MoreGamesFillTheButtonsInOrderAndEachOpensItsGame) {
         ASSERT_EQ(page->games().size(), 3u);
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("game" + std::to_string(i + 1));
-            EXPECT_EQ(icon(i + 1)->texture != nullptr, c.filled[i]);
+            EXPECT_EQ(icon(i + 1)->texture() != nullptr, c.filled[i]);
             const GameComplete::Sprite& s = page->games()[static_cast<size_t>(i)].Icon;
             if (!c.filled[i]) {
                 EXPECT_EQ(s.texture, nullptr);
                 continue;
             }
-            EXPECT_EQ(s.texture, icon(i + 1)->texture);
+            EXPECT_EQ(s.texture, icon(i + 1)->texture());
             EXPECT_EQ(s.rect_size.x, static_cast<float>(s.texture->width));
             EXPECT_EQ(s.rect_size.y, static_cast<float>(s.texture->height));
             EXPECT_EQ(s.pixels_per_unit, 10);
             EXPECT_EQ(s.pivot.x, 0);
             EXPECT_EQ(s.pivot.y, 0);
         }
-        EXPECT_EQ(icon(1)->texture->width, 64);
+        EXPECT_EQ(icon(1)->texture()->width, 64);
         // A click opens that entry's game; an entry without its icon has no handler.
         const size_t before = opened().size();
         script("click GameComplete/game2\nclick GameComplete/game3\nclick GameComplete/game1");
@@ -309,7 +309,7 @@ TEST_F(EndScene, RefusedListLeavesTheButtonsEmpty) {
         script("wait 3.8");
         EXPECT_EQ(requests().back(), kListUrl);
         EXPECT_TRUE(node("GameComplete")->get<GameComplete>()->games().empty());
-        EXPECT_EQ(icon(1)->texture, nullptr);
+        EXPECT_EQ(icon(1)->texture(), nullptr);
         const size_t before = opened().size();
         script("click GameComplete/game1");
         EXPECT_EQ(opened().size(), before);
@@ -332,9 +332,9 @@ TEST_F(EndScene, FetchedAddressesAreUsedOnlyWhenTheyAreWebAddresses) {
     auto* page = node("GameComplete")->get<GameComplete>();
     ASSERT_EQ(page->games().size(), 3u);
     EXPECT_EQ(page->games()[0].Gameurl, "");
-    EXPECT_NE(icon(1)->texture, nullptr);
-    EXPECT_NE(icon(2)->texture, nullptr);
-    EXPECT_EQ(icon(3)->texture, nullptr);
+    EXPECT_NE(icon(1)->texture(), nullptr);
+    EXPECT_NE(icon(2)->texture(), nullptr);
+    EXPECT_EQ(icon(3)->texture(), nullptr);
     for (const std::string& r : requests()) EXPECT_EQ(r.rfind("file:", 0), std::string::npos) << r;
     script(R"s(
         click GameComplete/game1

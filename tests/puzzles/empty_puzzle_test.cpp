@@ -218,8 +218,8 @@ TEST_F(EmptyScene, TheHighestOrderStaysHighestWhenPicked) {
     ASSERT_NE(node(piece(4, 9))->get<Property>(), nullptr);
     node(piece(4, 9))->get<Property>()->sort_order = INT_MAX;
     script("click " + piece(4, 9));
-    EXPECT_EQ(node(piece(4, 9))->get<SpriteRenderer>()->order, INT_MAX);
-    EXPECT_EQ(node(piece(4, 10))->get<SpriteRenderer>()->order, INT_MAX);
+    EXPECT_EQ(node(piece(4, 9))->get<SpriteRenderer>()->order(), INT_MAX);
+    EXPECT_EQ(node(piece(4, 10))->get<SpriteRenderer>()->order(), INT_MAX);
 }
 
 } // namespace

@@ -316,9 +316,9 @@ TEST_F(PuzzleScene, TheHighestOrderStaysHighestWhenPicked) {
         node(piece(3, i))->get<Property>()->sort_order = INT_MAX;
     }
     script("click " + piece(3, 1));
-    EXPECT_EQ(node(piece(3, 1))->get<SpriteRenderer>()->order, INT_MAX);
+    EXPECT_EQ(node(piece(3, 1))->get<SpriteRenderer>()->order(), INT_MAX);
     script("click " + piece(3, 2));
-    EXPECT_EQ(node(piece(3, 2))->get<SpriteRenderer>()->order, INT_MAX);
+    EXPECT_EQ(node(piece(3, 2))->get<SpriteRenderer>()->order(), INT_MAX);
 }
 
 } // namespace

@@ -169,14 +169,14 @@ TEST_F(RoomsScene, RoomChangeEffectZoomsOutAndClearsTheBlur) {
     EXPECT_LE(s.x, 2.2f + 1e-5f);
     EXPECT_NEAR(s.y / s.x, 1.5f, 1e-5f);
     EXPECT_EQ(s.z, 0.5f);
-    EXPECT_GT(blur->material["_Size"], 2.8f);
-    EXPECT_LT(blur->material["_Size"], 3.0f);
+    EXPECT_GT(blur->material().at("_Size"), 2.8f);
+    EXPECT_LT(blur->material().at("_Size"), 3.0f);
 
     game->wait(0.5);
     EXPECT_EQ(room->local_scale(), (Vec3{2, 3, 0.5f}));
-    EXPECT_GT(blur->material["_Size"], 0.0f);
+    EXPECT_GT(blur->material().at("_Size"), 0.0f);
     game->wait(0.2);
-    EXPECT_EQ(blur->material["_Size"], 0.0f);
+    EXPECT_EQ(blur->material().at("_Size"), 0.0f);
     // The overlay stays until the input lock is released.
     script("expect active blur_mc\ncall . Global.mouse_enab_fun\nexpect inactive blur_mc");
 }

@@ -33,8 +33,8 @@ TEST_F(ScreenHelpers, CaptureScaleFollowsTheLatestCapture) {
     EXPECT_EQ(gs().ss_scale, 1.0f);
 
     script("click Title/Play_Page/Play\nframes 1");
-    ASSERT_TRUE(image().texture);
-    EXPECT_EQ(image().texture->height, 1080);
+    ASSERT_TRUE(image().texture());
+    EXPECT_EQ(image().texture()->height, 1080);
     const float h = 480.0f / 1080.0f; // single precision, as the scale is kept
     EXPECT_EQ(gs().ss_scale, h);
     script("expect state ss_scale 0.4444444\nexpect local shot/image scale 0.4444444 0.4444444 0.4444444");
@@ -43,7 +43,7 @@ TEST_F(ScreenHelpers, CaptureScaleFollowsTheLatestCapture) {
     // The window changes: the next capture brings the scale along.
     game->platform().app().set_screen_size(800, 480);
     game->step(2);
-    EXPECT_EQ(image().texture->height, 480);
+    EXPECT_EQ(image().texture()->height, 480);
     EXPECT_EQ(gs().ss_scale, 1.0f);
 }
 
@@ -75,19 +75,19 @@ TEST_F(ScreenHelpers, SpriteFromTheCaptureIsAsTallAsTheContainer) {
     // Shown before any capture ended: the sprite stays as the scene made it.
     node("backdrop")->set_active(true);
     auto* sr = node("backdrop")->get<SpriteRenderer>();
-    EXPECT_FALSE(sr->texture);
-    EXPECT_EQ(sr->size.y, 20);
-    EXPECT_EQ(sr->pivot.y, 1);
+    EXPECT_FALSE(sr->texture());
+    EXPECT_EQ(sr->size().y, 20);
+    EXPECT_EQ(sr->pivot().y, 1);
     node("backdrop")->set_active(false);
 
     script("click Title/Play_Page/Play\nframes 1");
     node("backdrop")->set_active(true);
-    ASSERT_EQ(sr->texture, image().texture);
-    EXPECT_EQ(sr->size.x, 1920);
-    EXPECT_EQ(sr->size.y, 1080);
-    EXPECT_EQ(sr->pivot.x, 0.5f);
-    EXPECT_EQ(sr->pivot.y, 0.5f);
-    EXPECT_EQ(sr->pixels_per_unit, 100);
+    ASSERT_EQ(sr->texture(), image().texture());
+    EXPECT_EQ(sr->size().x, 1920);
+    EXPECT_EQ(sr->size().y, 1080);
+    EXPECT_EQ(sr->pivot().x, 0.5f);
+    EXPECT_EQ(sr->pivot().y, 0.5f);
+    EXPECT_EQ(sr->pixels_per_unit(), 100);
     // Scaled as the zoom backdrop is, it fills the container's 480 units.
     EXPECT_NEAR(sr->unit_size().y * gs().ss_scale * 100, 480.0f, 1e-3);
 
@@ -96,7 +96,7 @@ TEST_F(ScreenHelpers, SpriteFromTheCaptureIsAsTallAsTheContainer) {
     game->platform().app().set_screen_size(800, 600);
     game->step(2);
     node("backdrop")->set_active(true);
-    EXPECT_EQ(sr->size.y, 600);
+    EXPECT_EQ(sr->size().y, 600);
 }
 
 TEST_F(ScreenHelpers, SaveCallbackExportsTheLatestCapture) {

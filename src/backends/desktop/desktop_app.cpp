@@ -105,7 +105,11 @@ void DesktopScreenshot::draw_pending(const DrawFrame& draw_frame) {
     bool changed = draw_frame && draw_frame(slot.texture.get(), slot.shown, slot.texture->width, slot.texture->height);
     SDL_SetRenderTarget(renderer_, before);
     // Pictures showing an unchanged capture need not be drawn again.
-    if (changed) ++slot.texture->generation;
+    if (changed) {
+        ++slot.texture->generation;
+        // The other captures may show this one: each compares its frame again.
+        for (Slot& other : slots_) other.shown.list = nullptr;
+    }
     ++drawn_;
 }
 

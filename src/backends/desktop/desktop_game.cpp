@@ -382,9 +382,13 @@ void Player::draw() {
     if (designing() && !design_->needs_draw() && !redraw_) return;
     const DrawList& list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
+    bool captured = false;
     session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
-        return !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
+        captured = !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
+        return captured;
     });
+    // A capture's pixels are no part of the list's generation: the frame is compared.
+    if (captured) shown_.list = nullptr;
     if (designing()) {
         redraw_ = false;
         design_->draw_frame(shown_, std::move(list), world, session_->app.area(), window_);

@@ -819,6 +819,9 @@ void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect ar
 std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera,
                                                   SDL_Rect area, const Texture* skip) {
     bool whole = !shown.valid || !same_rect(shown.area, area) || !same_camera(shown.camera, camera) || shown.skip != skip;
+    // A list the world has not changed since it was recorded (one made by
+    // hand, generation 0, is always compared).
+    if (!whole && list.generation != 0 && shown.list == &list && shown.generation == list.generation) return {};
     // Equal items at the same place in both lists are left out; past a common
     // head and tail, lists of different lengths count as changed throughout.
     const std::vector<FrameMemo::Shown>& was = shown.items;
@@ -827,7 +830,11 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, const DrawLi
     if (!whole) {
         while (head < was.size() && head < now.size() && same_as_shown(was[head], now[head])) ++head;
         // Nothing changed: nothing to lay out, draw or record. Caches age by the frames drawn.
-        if (head == was.size() && head == now.size()) return {};
+        if (head == was.size() && head == now.size()) {
+            shown.list = &list;
+            shown.generation = list.generation;
+            return {};
+        }
         while (tail < was.size() - head && tail < now.size() - head &&
                same_as_shown(was[was.size() - 1 - tail], now[now.size() - 1 - tail]))
             ++tail;
@@ -875,6 +882,8 @@ std::vector<SDL_Rect> SceneRenderer::draw_changes(FrameMemo& shown, const DrawLi
     shown.area = area;
     shown.camera = camera;
     shown.skip = skip;
+    shown.list = &list;
+    shown.generation = list.generation;
     shown.valid = true;
     if (frame_ % kPruneEvery == 0) prune();
     return regions;

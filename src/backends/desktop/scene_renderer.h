@@ -51,6 +51,11 @@ struct FrameMemo {
     SDL_Rect area{};
     Camera camera{};
     const Texture* skip = nullptr;
+    // The list recorded and its generation: the same list at the same
+    // generation (not 0) is not compared again. Null when unknown, e.g. after
+    // a picture it may show was drawn again (captures are no part of the list).
+    const DrawList* list = nullptr;
+    std::uint64_t generation = 0;
     bool valid = false;       // false: the target's pixels are unknown (new, resized, exposed)
     bool keeps_pixels = true; // false for a GPU's back buffer, lost once presented: changes redraw it whole
 };
@@ -73,7 +78,8 @@ public:
     // redrawing only the rectangles where the two differ (the whole target,
     // letterbox cleared, when `shown` is not valid), then records `list` in
     // `shown`. Returns the rectangles drawn; none when nothing changed (then
-    // nothing is laid out either: an unchanged frame costs one comparison).
+    // nothing is laid out either: an unchanged frame costs one comparison,
+    // and none when it is the list recorded, at the generation recorded).
     std::vector<SDL_Rect> draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera, SDL_Rect area,
                                        const Texture* skip = nullptr);
     // Textures that live on the GPU only (screen captures, which are opaque):

@@ -430,9 +430,9 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         auto* sprite = n->get<SpriteRenderer>();
         if ((what == "order" || what == "alpha" || what == "sprite") && !sprite) { failure = "the node has no sprite"; return false; }
         if (what == "order") {
-            if (!value_matches(sprite->order, e)) { failure = "found " + std::to_string(sprite->order); return false; }
+            if (!value_matches(sprite->order(), e)) { failure = "found " + std::to_string(sprite->order()); return false; }
         } else if (what == "alpha") {
-            if (!value_matches(sprite->color.a, e)) { failure = "found " + fmt_num(sprite->color.a); return false; }
+            if (!value_matches(sprite->color().a, e)) { failure = "found " + fmt_num(sprite->color().a); return false; }
         } else if (what == "sprite") {
             std::string got = sprite->enabled() ? "enabled" : "disabled";
             if (got != e) { failure = "found " + got; return false; }
@@ -448,7 +448,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
             if (n->tag() != e) { failure = "found " + n->tag(); return false; }
         } else {
             auto* t = n->get<UIText>();
-            std::string got = t ? t->value : n->get<InputField>() ? n->get<InputField>()->text : "";
+            std::string got = t ? t->value() : n->get<InputField>() ? n->get<InputField>()->text : "";
             if (!t && !n->get<InputField>()) { failure = "the node has no text"; return false; }
             if (got != e) { failure = "found \"" + got + "\""; return false; }
         }

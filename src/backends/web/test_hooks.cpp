@@ -77,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* lk_node_rect(const char* path) {
         }
     nlohmann::json r = {{"found", true}, {"active", n->active_in_hierarchy()}, {"x", x0}, {"y", y0},
                         {"width", x1 - x0}, {"height", y1 - y0}};
-    if (auto* t = n->get<lk::UIText>()) r["text"] = t->value;
+    if (auto* t = n->get<lk::UIText>()) r["text"] = t->value();
     return reply(r);
 }
 
@@ -156,7 +156,7 @@ EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* p
         nlohmann::json r = {{"position", vec(n->local_position())}, {"scale", vec(n->local_scale())},
                             {"rotation", vec(n->local_rotation())}, {"sprite", nullptr}, {"collider", nullptr}};
         if (auto* sp = n->get<lk::SpriteRenderer>())
-            r["sprite"] = {{"order", sp->order}, {"alpha", sp->color.a}, {"enabled", sp->enabled()}};
+            r["sprite"] = {{"order", sp->order()}, {"alpha", sp->color().a}, {"enabled", sp->enabled()}};
         if (auto* c = n->get<lk::BoxCollider>()) r["collider"] = {{"enabled", c->enabled()}, {"trigger", c->trigger}};
         return reply({{"value", r}});
     }
