@@ -11,10 +11,10 @@
 
 namespace lk::test {
 
-inline std::string draw_text(World& w) {
+inline std::string draw_text(const DrawList& list) {
     std::ostringstream out;
     out << std::setprecision(9);
-    for (const DrawItem& d : w.draw_list().items) {
+    for (const DrawItem& d : list.items) {
         out << d.kind << ' ' << (d.node ? d.node->path() : "-") << ' ' << d.transform.a << ',' << d.transform.b << ','
             << d.transform.c << ',' << d.transform.d << ',' << d.transform.tx << ',' << d.transform.ty << ' '
             << d.center.x << ',' << d.center.y << ' ' << d.size.x << ',' << d.size.y << ' ' << d.color.r << ','
@@ -24,6 +24,8 @@ inline std::string draw_text(World& w) {
     }
     return out.str();
 }
+
+inline std::string draw_text(World& w) { return draw_text(w.draw_list()); }
 
 // Every log line with its level.
 inline std::vector<std::string> log_text(World& w) {

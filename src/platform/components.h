@@ -190,11 +190,11 @@ struct ParticleEffect final : ComponentOf<ParticleEffect> {
     float speed = 2;
     float start_size = 0.2f;
     float lifetime() const { return lifetime_; }
-    void set_lifetime(float l) { set_drawn(lifetime_, l); }
+    void set_lifetime(float l) { set_shown(lifetime_, l); }
     Color color() const { return color_; }
-    void set_color(Color c) { set_drawn(color_, c); }
+    void set_color(Color c) { set_shown(color_, c); }
     int order() const { return order_; }
-    void set_order(int o) { set_drawn(order_, o); }
+    void set_order(int o) { set_shown(order_, o); }
 
     struct Particle { Vec2 position, velocity; float age = 0, size = 0; };
     // Moved by the world's frame step.
@@ -217,6 +217,13 @@ struct ParticleEffect final : ComponentOf<ParticleEffect> {
 private:
     friend class World;
     friend struct WorldCopy;
+    // Without a particle alive the effect draws nothing.
+    template <class T>
+    void set_shown(T& field, T value) {
+        if (particles_.empty()) field = value;
+        else set_drawn(field, value);
+    }
+
     float lifetime_ = 0.6f;
     Color color_{};
     int order_ = 500;

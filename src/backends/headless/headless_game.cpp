@@ -89,7 +89,10 @@ std::unique_ptr<HeadlessGame> HeadlessGame::copy(std::string* why) const {
 }
 
 void HeadlessGame::step(int frames) {
-    for (int i = 0; i < frames; ++i) world_->tick(kFrame);
+    for (int i = 0; i < frames; ++i) {
+        world_->tick(kFrame);
+        if (on_step_) on_step_();
+    }
 }
 
 } // namespace lk

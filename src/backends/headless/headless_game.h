@@ -2,6 +2,7 @@
 // A scene running on the headless back end with fixed 1/60 s frames: what
 // tests, autoplay and the tools drive.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     bool start(LoadedScene scene);
 
     void step(int frames = 1);
+    // Runs after each frame step, whoever asked for the step (a check that
+    // looks at every frame of a script).
+    void on_step(std::function<void()> fn) { on_step_ = std::move(fn); }
     void wait(double seconds) { step(static_cast<int>(seconds * 60.0 + 0.5)); }
 
     // A second game that runs on from this one as it stands, on services of
@@ -59,6 +63,7 @@ private:
     bool own_save_dir_ = false;
     std::unique_ptr<HeadlessPlatform> platform_;
     std::unique_ptr<World> world_;
+    std::function<void()> on_step_;
 };
 
 } // namespace lk
