@@ -556,7 +556,8 @@ private:
             (s->*setter)(value);
             return true;
         };
-        if (!set(tbl::row(tbl::kSprite, "size"), s->size(), &SpriteRenderer::set_size) && !j.contains("size") && !j.contains("image"))
+        bool sized = set(tbl::row(tbl::kSprite, "size"), s->size(), &SpriteRenderer::set_size);
+        if (!sized && !j.contains("size") && !j.contains("image"))
             error("a sprite without \"image\" needs \"size\"");
         set(tbl::row(tbl::kSprite, "color"), s->color(), &SpriteRenderer::set_color);
         set(tbl::row(tbl::kSprite, "pixels_per_unit"), s->pixels_per_unit(), &SpriteRenderer::set_pixels_per_unit);
@@ -608,8 +609,8 @@ private:
         set(tbl::row(tbl::kText, "value"), t->value(), &UIText::set_value);
         set(tbl::row(tbl::kText, "size"), t->font_size(), &UIText::set_font_size);
         set(tbl::row(tbl::kText, "color"), t->color(), &UIText::set_color);
-        if (set(tbl::row(tbl::kText, "align"), t->align(), &UIText::set_align) && t->align() != "left" && t->align() != "center" &&
-            t->align() != "right")
+        if (set(tbl::row(tbl::kText, "align"), t->align(), &UIText::set_align) && t->align() != "left" &&
+            t->align() != "center" && t->align() != "right")
             at("align", [&] { error("expected \"left\", \"center\" or \"right\""); });
         set(tbl::row(tbl::kText, "box"), t->box(), &UIText::set_box);
         if (auto it = j.find("font"); it != j.end())
