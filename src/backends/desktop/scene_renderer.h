@@ -54,6 +54,7 @@ struct FrameMemo {
     // The list recorded and its generation: the same list at the same
     // generation (not 0) is not compared again. Null when unknown, e.g. after
     // a picture it may show was drawn again (captures are no part of the list).
+    // A memo kept across a change of world is made invalid with it.
     const DrawList* list = nullptr;
     std::uint64_t generation = 0;
     bool valid = false;       // false: the target's pixels are unknown (new, resized, exposed)

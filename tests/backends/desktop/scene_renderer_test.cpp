@@ -12,6 +12,9 @@
 
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
+#include "backends/headless/headless_platform.h"
+#include "engine/world_fixture.h"
+#include "platform/components.h"
 
 namespace lk {
 namespace {
@@ -182,6 +185,37 @@ TEST(SceneRendererChanges, RedrawsNothingWhenNothingChangedAndAllWhenTheViewDid)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].w, smaller.w);
     EXPECT_EQ(again[0].h, smaller.h);
+}
+
+TEST(SceneRendererChanges, AWorldsListUnchangedSinceItWasShownIsNotComparedAgain) {
+    MediaLibraries media;
+    HeadlessPlatform hp(test::fresh_data_folder());
+    World world(hp.platform());
+    Node* root = world.set_root(std::make_unique<Node>("Root"));
+    auto* sprite = root->add_child("box")->add<SpriteRenderer>();
+    sprite->set_size({100, 100});
+    sprite->set_color({1, 0, 0, 1});
+    world.tick(1.0 / 60);
+    Target target, whole;
+    Camera camera = target_camera();
+    const SDL_Rect area{0, 0, kW, kH};
+    FrameMemo shown;
+    EXPECT_EQ(target.scene->draw_changes(shown, world.draw_list(), camera, area).size(), 1u);
+    world.tick(1.0 / 60);
+    const DrawList& list = world.draw_list();
+    EXPECT_TRUE(target.scene->draw_changes(shown, list, camera, area).empty());
+    EXPECT_EQ(shown.list, &list);
+    EXPECT_EQ(shown.generation, list.generation);
+    // Changed through a setter: drawn again, to the pixels of a whole frame.
+    sprite->set_color({0, 0, 1, 1});
+    EXPECT_FALSE(target.scene->draw_changes(shown, world.draw_list(), camera, area).empty());
+    FrameMemo fresh;
+    whole.scene->draw_changes(fresh, world.draw_list(), camera, area);
+    EXPECT_EQ(first_difference(target.surface, whole.surface), -1);
+    // A memo that forgot its list (a capture it may show was drawn again) compares: the same, nothing drawn.
+    shown.list = nullptr;
+    EXPECT_TRUE(target.scene->draw_changes(shown, world.draw_list(), camera, area).empty());
+    EXPECT_EQ(shown.list, &world.draw_list());
 }
 
 TEST(SceneRendererChanges, WhatATargetShowsDoesNotKeepItsPicturesAlive) {
