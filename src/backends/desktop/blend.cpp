@@ -90,6 +90,10 @@ LK_BLEND_CLONES void blend_modulated(const std::uint32_t* __restrict s, std::uin
     }
 }
 
+LK_BLEND_CLONES void colour_only(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n) {
+    for (int x = 0; x < n; ++x) d[x] = s[x] & 0x00ffffffu;
+}
+
 } // namespace
 
 bool own_blend_matches_sdl() {
@@ -120,6 +124,16 @@ void blend_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int
             if (plain) blend_plain(s + x, d + x, n);
             else blend_modulated(s + x, d + x, n, mods, keep, mod_a);
         }
+    }
+}
+
+void opaque_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
+                 bool dst_alpha) {
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(src) + static_cast<long>(y) * src_pitch);
+        auto* d = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<long>(y) * dst_pitch);
+        if (dst_alpha) std::memcpy(d, s, static_cast<size_t>(w) * 4);
+        else colour_only(s, d, w);
     }
 }
 

@@ -18,4 +18,9 @@ bool own_blend_matches_sdl();
 void blend_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
                 std::uint8_t mod_r, std::uint8_t mod_g, std::uint8_t mod_b, std::uint8_t mod_a, bool dst_alpha);
 
+// `src` over `dst` unblended, as SDL copies a picture of no blend mode: the
+// whole pixel into ARGB8888, the colour alone (a zero top byte) into RGB888.
+void opaque_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
+                 bool dst_alpha);
+
 } // namespace lk

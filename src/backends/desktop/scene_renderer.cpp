@@ -224,16 +224,24 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::string font_path)
 
 SDL_Texture* SceneRenderer::texture_of(SDL_Surface* s) {
     if (!own_blend_possible_ || s->format->format != SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer_, s);
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
-    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+    return streaming_texture(s->pixels, s->pitch, s->w, s->h);
+}
+
+SDL_Texture* SceneRenderer::streaming_texture(const void* pixels, int pitch, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (t && SDL_UpdateTexture(t, nullptr, pixels, pitch) != 0) {
         SDL_DestroyTexture(t);
-        t = nullptr;
+        return nullptr;
     }
+    if (t) plans_[t] = BlendPlan(static_cast<const std::uint32_t*>(pixels), pitch, w, h);
     return t;
 }
 
 bool SceneRenderer::own_copy(const Placed& p) {
     if (!own_blend_) return false;
+    const SDL_Color c = p.v[0].color;
+    // SDL modulates the colour of an unblended copy too, by another blitter.
+    if (p.plain && (c.r & c.g & c.b) != 255) return false;
     // Into the window's (or the given) surface in place; into a texture
     // target (a screen capture) through a read-back of the part it covers.
     SDL_Texture* into = SDL_GetRenderTarget(renderer_);
@@ -248,6 +256,7 @@ bool SceneRenderer::own_copy(const Placed& p) {
         return false;
     }
     if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return false;
+    const bool dst_alpha = tf == SDL_PIXELFORMAT_ARGB8888;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(p.texture, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
@@ -266,41 +275,56 @@ bool SceneRenderer::own_copy(const Placed& p) {
     // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
     SDL_Rect clip{0, 0, std::min(target_w, view.w), std::min(target_h, view.h)};
     if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect c{};
-        SDL_RenderGetClipRect(renderer_, &c);
-        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
+        SDL_Rect cut{};
+        SDL_RenderGetClipRect(renderer_, &cut);
+        if (!SDL_IntersectRect(&clip, &cut, &clip)) return true;
     }
     SDL_Rect dst{x, y, tw, th}, seen{};
     if (!SDL_IntersectRect(&dst, &clip, &seen)) return true;
+    auto plan = plans_.find(p.texture);
+    const BlendPlan* by_plan = plan != plans_.end() && (c.r & c.g & c.b & c.a) == 255 ? &plan->second : nullptr;
     SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
-    std::uint32_t* to = nullptr;
-    int to_pitch = 0;
-    if (into) {
-        size_t need = static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h);
-        if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
-        to = scratch_.data();
-        to_pitch = seen.w * 4;
-        if (SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) != 0) return false;
-    } else {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
-                                              static_cast<ptrdiff_t>(seen.y) * surface->pitch +
-                                              static_cast<ptrdiff_t>(seen.x) * 4);
-        to_pitch = surface->pitch;
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    bool ok = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0;
-    if (ok) {
-        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
-                                                                 static_cast<ptrdiff_t>(seen.y - y) * pitch +
-                                                                 static_cast<ptrdiff_t>(seen.x - x) * 4);
-        const SDL_Color c = p.v[0].color;
-        blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, tf == SDL_PIXELFORMAT_ARGB8888);
-        SDL_UnlockTexture(p.texture);
+    if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                             static_cast<ptrdiff_t>(seen.y - y) * pitch +
+                                                             static_cast<ptrdiff_t>(seen.x - x) * 4);
+    bool ok = true;
+    if (into && p.plain && dst_alpha) {
+        // A plain copy into a capture is the picture's own bytes: nothing to read back.
+        ok = SDL_UpdateTexture(into, &seen, from, pitch) == 0;
+    } else {
+        std::uint32_t* to = nullptr;
+        int to_pitch = 0;
+        if (into) {
+            size_t need = static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h);
+            if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
+            to = scratch_.data();
+            to_pitch = seen.w * 4;
+            // What is under the copy, unless the copy replaces it all.
+            ok = p.plain || SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) == 0;
+        } else if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            ok = false;
+        } else {
+            to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                                  static_cast<ptrdiff_t>(seen.y) * surface->pitch +
+                                                  static_cast<ptrdiff_t>(seen.x) * 4);
+            to_pitch = surface->pitch;
+        }
+        if (ok) {
+            if (p.plain)
+                opaque_copy(from, pitch, to, to_pitch, seen.w, seen.h, dst_alpha);
+            else if (by_plan)
+                by_plan->blend(static_cast<const std::uint32_t*>(pixels), pitch, seen.x - x, seen.y - y, seen.w,
+                               seen.h, to, to_pitch);
+            else
+                blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, dst_alpha);
+        }
+        if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (ok && into) ok = SDL_UpdateTexture(into, &seen, to, to_pitch) == 0;
     }
-    if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (ok && into) ok = SDL_UpdateTexture(into, &seen, to, to_pitch) == 0;
+    SDL_UnlockTexture(p.texture);
     if (ok) ++own_copies_;
     return ok;
 }
@@ -331,10 +355,12 @@ void SceneRenderer::destroy(SDL_Texture* tex) {
             ++it;
         }
     }
+    plans_.erase(tex);
     SDL_DestroyTexture(tex);
 }
 
 SceneRenderer::ScaledMap::iterator SceneRenderer::drop_scaled(ScaledMap::iterator it) {
+    plans_.erase(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     scaled_bytes_ -= it->second.bytes;
     return scaled_.erase(it);
@@ -454,9 +480,19 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, l
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
         SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
         copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
-        if (copy && !render_into(renderer_, copy, tex, nullptr)) {
+        // Read back once, so our own loop blends the copy (SDL cannot lock a target).
+        std::vector<Uint32> pixels;
+        bool own = own_blend_possible_ && format == SDL_PIXELFORMAT_ARGB8888;
+        if (own) pixels.resize(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+        if (copy && !render_into(renderer_, copy, tex, nullptr, [&] {
+                return !own || SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), part.w * 4) == 0;
+            })) {
             SDL_DestroyTexture(copy);
             copy = nullptr;
+        }
+        if (copy && own) {
+            SDL_DestroyTexture(copy);
+            copy = streaming_texture(pixels.data(), part.w * 4, part.w, part.h);
         }
     } else {
         copy = resample_part(tex, w, h, part);
@@ -513,9 +549,8 @@ SDL_Texture* SceneRenderer::resample_part(SDL_Texture* tex, long long w, long lo
         const Uint32* b = ty.frac ? a + src.w : a;
         for (const Tap& tx : cols) *o++ = linear ? blend(a, b, tx.index, tx.frac, ty.frac) : a[tx.index];
     }
-    SDL_Texture* copy = SDL_CreateTexture(renderer_, format,
-                                          own_blend_possible_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
-                                          part.w, part.h);
+    if (own_blend_possible_ && format == SDL_PIXELFORMAT_ARGB8888) return streaming_texture(out.data(), part.w * 4, part.w, part.h);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
     if (copy && SDL_UpdateTexture(copy, nullptr, out.data(), part.w * 4) != 0) {
         SDL_DestroyTexture(copy);
         copy = nullptr;
@@ -801,7 +836,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         } else if (!p.texture) {
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(renderer_, &p.dst);
-        } else if (p.plain || p.flip != SDL_FLIP_NONE || !own_copy(p)) {
+        } else if (p.flip != SDL_FLIP_NONE || !own_copy(p)) {
             SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(p.texture, c.a);
             SDL_SetTextureBlendMode(p.texture, p.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "backends/desktop/blend_plan.h"
 #include "platform/draw_list.h"
 #include "platform/texture.h"
 #include "platform/world.h"
@@ -131,9 +132,12 @@ private:
     // A texture of the surface's pixels; with the software renderer one whose
     // pixels can be read in place (streaming), for our own blend.
     SDL_Texture* texture_of(SDL_Surface* s);
-    // Blends an upright copy into the software target itself; false when
-    // SDL must draw it (another target, format, size, flip or scale).
+    // Blends (or for a plain item copies) an upright copy into the software
+    // target itself; false when SDL must draw it (another target, format,
+    // size, flip or scale).
     bool own_copy(const Placed& p);
+    // A streaming texture of w x h pixels, with the plan of its blended copies.
+    SDL_Texture* streaming_texture(const void* pixels, int pitch, int w, int h);
     // A rectangle of a resampled picture, in its pixels.
     struct Part {
         long long x = 0, y = 0;
@@ -163,6 +167,8 @@ private:
     SDL_Surface* software_target_ = nullptr;
     std::uint64_t own_copies_ = 0;
     std::vector<std::uint32_t> scratch_; // the part of a texture target under a copy
+    // How each picture our own loop copies is blended, worked out when it was made.
+    std::unordered_map<const SDL_Texture*, BlendPlan> plans_;
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;
