@@ -85,7 +85,7 @@ BlendPlan::BlendPlan(const std::uint32_t* pixels, int pitch, int w, int h) : w_(
                     to = e == to ? to + 1 : e;
                 }
                 bool even = std::all_of(row + x + 1, row + to, [&](std::uint32_t px) { return px == row[x]; });
-                if (even && alpha(x) == 255) {
+                if (solid_end(x, to) == to) {
                     spans_.push_back({x, to - x, kSolid, 0, 0});
                 } else if (even) {
                     opaque_ = false;

@@ -125,7 +125,18 @@ TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
         for (size_t i = 7; i < tex->rgba.size(); i += 24) tex->rgba[i] = 0;
         return tex;
     };
-    std::vector<TextureRef> pictures{picture(24, 18), picture(64, 40), picture(9, 31)};
+    // Solid all over (copied, not blended), and one colour at one alpha (an overlay).
+    auto solid = [&](int w, int h) {
+        TextureRef tex = picture(w, h);
+        for (size_t i = 3; i < tex->rgba.size(); i += 4) tex->rgba[i] = 255;
+        return tex;
+    };
+    auto overlay = [&](int w, int h) {
+        TextureRef tex = picture(w, h);
+        for (size_t i = 0; i < tex->rgba.size(); i += 4) std::memcpy(&tex->rgba[i], "\x20\x40\x60\x99", 4);
+        return tex;
+    };
+    std::vector<TextureRef> pictures{picture(24, 18), picture(64, 40), picture(9, 31), solid(50, 30), overlay(130, 70)};
     Target own(true), sdl(false);
     SDL_Texture* own_into = nullptr;
     SDL_Texture* sdl_into = nullptr;
