@@ -50,11 +50,29 @@ LK_PLAN_CLONES void blend_mixed(const std::uint32_t* __restrict p, const std::ui
 
 BlendPlan::BlendPlan(const std::uint32_t* pixels, int pitch, int w, int h) : w_(w), h_(h) {
     rows_.reserve(static_cast<size_t>(h) + 1);
+    const std::uint32_t* above = nullptr;
     for (int y = 0; y < h; ++y) {
-        rows_.push_back(static_cast<std::uint32_t>(spans_.size()));
+        const size_t first = spans_.size();
+        rows_.push_back(static_cast<std::uint32_t>(first));
         const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(pixels) +
                                                                   static_cast<long>(y) * pitch);
+        // A row like the one above (backdrops, overlays, the plain parts of
+        // most pictures) has its spans, weighed pixels shared.
+        if (above && std::memcmp(row, above, static_cast<size_t>(w) * 4) == 0) {
+            const size_t from = rows_[rows_.size() - 2];
+            for (size_t i = from; i < first; ++i) spans_.push_back(spans_[i]);
+            continue;
+        }
+        above = row;
         auto alpha = [row](int x) { return row[x] >> 24; };
+        // One colour across: one span, or none.
+        if (w > 0 && std::all_of(row + 1, row + w, [row](std::uint32_t px) { return px == row[0]; })) {
+            std::uint32_t a = alpha(0);
+            if (a == 255) spans_.push_back({0, w, kSolid, 0, 0});
+            else if (a != 0) spans_.push_back({0, w, kEven, static_cast<std::uint8_t>(255 - a), weigh(row[0])});
+            if (a != 255) opaque_ = false;
+            continue;
+        }
         // The end of the solid run from x (x itself when x is not solid).
         auto solid_end = [&](int x, int end) {
             while (x < end && alpha(x) == 255) ++x;

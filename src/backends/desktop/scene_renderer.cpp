@@ -233,30 +233,74 @@ SDL_Texture* SceneRenderer::streaming_texture(const void* pixels, int pitch, int
         SDL_DestroyTexture(t);
         return nullptr;
     }
-    if (t) plans_[t] = BlendPlan(static_cast<const std::uint32_t*>(pixels), pitch, w, h);
+    if (t) plans_[t] = Planned{};
     return t;
 }
 
-bool SceneRenderer::own_copy(const Placed& p) {
-    if (!own_blend_) return false;
-    const SDL_Color c = p.v[0].color;
-    // SDL modulates the colour of an unblended copy too, by another blitter.
-    if (p.plain && (c.r & c.g & c.b) != 255) return false;
-    // Into the window's (or the given) surface in place; into a texture
-    // target (a screen capture) through a read-back of the part it covers.
+void SceneRenderer::begin_pass() {
+    pass_ = Pass{};
+    if (!own_blend_) return;
     SDL_Texture* into = SDL_GetRenderTarget(renderer_);
     SDL_Surface* surface = into ? nullptr : software_target_ ? software_target_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
     Uint32 tf = 0;
     int target_w = 0, target_h = 0;
     if (into) {
-        if (SDL_QueryTexture(into, &tf, nullptr, &target_w, &target_h) != 0) return false;
+        if (SDL_QueryTexture(into, &tf, nullptr, &target_w, &target_h) != 0) return;
     } else if (surface) {
         tf = surface->format->format, target_w = surface->w, target_h = surface->h;
     } else {
-        return false;
+        return;
     }
-    if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return false;
-    const bool dst_alpha = tf == SDL_PIXELFORMAT_ARGB8888;
+    if (tf != SDL_PIXELFORMAT_RGB888 && tf != SDL_PIXELFORMAT_ARGB8888) return;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return;
+    // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
+    SDL_Rect clip{0, 0, std::min(target_w, view.w), std::min(target_h, view.h)};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect cut{};
+        SDL_RenderGetClipRect(renderer_, &cut);
+        if (!SDL_IntersectRect(&clip, &cut, &clip)) clip = {0, 0, 0, 0};
+    }
+    if (clip.w < 0 || clip.h < 0) clip.w = clip.h = 0;
+    if (into) {
+        size_t need = static_cast<size_t>(clip.w) * static_cast<size_t>(clip.h);
+        if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
+    }
+    pass_ = {true, into, surface, tf, clip, false, false};
+}
+
+bool SceneRenderer::sync_pass() {
+    if (!pass_.into) return true;
+    pass_.loaded = false;
+    if (!pass_.dirty) return true;
+    pass_.dirty = false;
+    SDL_RenderFlush(renderer_);
+    return SDL_UpdateTexture(pass_.into, &pass_.clip, scratch_.data(), pass_.clip.w * 4) == 0;
+}
+
+bool SceneRenderer::own_clear(const SDL_Rect& r) {
+    if (!pass_.usable || !pass_.into) return false;
+    SDL_Rect part{};
+    if (!SDL_IntersectRect(&r, &pass_.clip, &part)) return true;
+    if (!same_rect(part, pass_.clip) && !pass_.loaded) return false;
+    const std::uint32_t black = pass_.format == SDL_PIXELFORMAT_ARGB8888 ? 0xff000000u : 0;
+    for (int y = 0; y < part.h; ++y)
+        std::fill_n(scratch_.data() + static_cast<size_t>(part.y - pass_.clip.y + y) * static_cast<size_t>(pass_.clip.w) +
+                        (part.x - pass_.clip.x),
+                    part.w, black);
+    pass_.loaded = pass_.dirty = true;
+    return true;
+}
+
+bool SceneRenderer::own_copy(const Placed& p) {
+    if (!pass_.usable) return false;
+    const SDL_Color c = p.v[0].color;
+    // SDL modulates the colour of an unblended copy too, by another blitter.
+    if (p.plain && (c.r & c.g & c.b) != 255) return false;
+    const bool dst_alpha = pass_.format == SDL_PIXELFORMAT_ARGB8888;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(p.texture, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
@@ -267,64 +311,54 @@ bool SceneRenderer::own_copy(const Placed& p) {
     if (static_cast<float>(x) != p.dst.x || static_cast<float>(y) != p.dst.y || p.dst.w != static_cast<float>(tw) ||
         p.dst.h != static_cast<float>(th))
         return false;
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    SDL_Rect view{};
-    SDL_RenderGetViewport(renderer_, &view);
-    if (sx != 1 || sy != 1 || view.x != 0 || view.y != 0) return false;
-    // Clipped as SDL clips a copy: to the target, the viewport and the clip rectangle.
-    SDL_Rect clip{0, 0, std::min(target_w, view.w), std::min(target_h, view.h)};
-    if (SDL_RenderIsClipEnabled(renderer_)) {
-        SDL_Rect cut{};
-        SDL_RenderGetClipRect(renderer_, &cut);
-        if (!SDL_IntersectRect(&clip, &cut, &clip)) return true;
-    }
     SDL_Rect dst{x, y, tw, th}, seen{};
-    if (!SDL_IntersectRect(&dst, &clip, &seen)) return true;
-    auto plan = plans_.find(p.texture);
-    const BlendPlan* by_plan = plan != plans_.end() && (c.r & c.g & c.b & c.a) == 255 ? &plan->second : nullptr;
+    if (!SDL_IntersectRect(&dst, &pass_.clip, &seen)) return true;
+    auto planned = plans_.find(p.texture);
+    if (planned != plans_.end() && (p.plain || (c.r & c.g & c.b & c.a) != 255)) planned = plans_.end();
     SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    if (pass_.into) {
+        // What is under the copy, unless the copy replaces all the pass will show.
+        if (!pass_.loaded && !(p.plain && same_rect(seen, pass_.clip))) {
+            if (SDL_RenderReadPixels(renderer_, &pass_.clip, pass_.format, scratch_.data(), pass_.clip.w * 4) != 0)
+                return false;
+        }
+        pass_.loaded = pass_.dirty = true;
+        to_pitch = pass_.clip.w * 4;
+        to = scratch_.data() + static_cast<size_t>(seen.y - pass_.clip.y) * static_cast<size_t>(pass_.clip.w) +
+             (seen.x - pass_.clip.x);
+    } else {
+        SDL_Surface* surface = pass_.surface;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(seen.y) * surface->pitch +
+                                              static_cast<ptrdiff_t>(seen.x) * 4);
+        to_pitch = surface->pitch;
+    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
-                                                             static_cast<ptrdiff_t>(seen.y - y) * pitch +
-                                                             static_cast<ptrdiff_t>(seen.x - x) * 4);
-    bool ok = true;
-    if (into && p.plain && dst_alpha) {
-        // A plain copy into a capture is the picture's own bytes: nothing to read back.
-        ok = SDL_UpdateTexture(into, &seen, from, pitch) == 0;
-    } else {
-        std::uint32_t* to = nullptr;
-        int to_pitch = 0;
-        if (into) {
-            size_t need = static_cast<size_t>(seen.w) * static_cast<size_t>(seen.h);
-            if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
-            to = scratch_.data();
-            to_pitch = seen.w * 4;
-            // What is under the copy, unless the copy replaces it all.
-            ok = p.plain || SDL_RenderReadPixels(renderer_, &seen, tf, to, to_pitch) == 0;
-        } else if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            ok = false;
-        } else {
-            to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
-                                                  static_cast<ptrdiff_t>(seen.y) * surface->pitch +
-                                                  static_cast<ptrdiff_t>(seen.x) * 4);
-            to_pitch = surface->pitch;
-        }
-        if (ok) {
-            if (p.plain)
-                opaque_copy(from, pitch, to, to_pitch, seen.w, seen.h, dst_alpha);
-            else if (by_plan)
-                by_plan->blend(static_cast<const std::uint32_t*>(pixels), pitch, seen.x - x, seen.y - y, seen.w,
-                               seen.h, to, to_pitch);
-            else
-                blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, dst_alpha);
-        }
-        if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (ok && into) ok = SDL_UpdateTexture(into, &seen, to, to_pitch) == 0;
+    bool ok = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0;
+    const BlendPlan* by_plan = nullptr;
+    if (ok && planned != plans_.end()) {
+        Planned& e = planned->second;
+        if (!e.plan && ++e.copies > 2) e.plan = std::make_unique<BlendPlan>(static_cast<const std::uint32_t*>(pixels), pitch, tw, th);
+        by_plan = e.plan.get();
     }
-    SDL_UnlockTexture(p.texture);
+    if (ok) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(pixels) +
+                                                                 static_cast<ptrdiff_t>(seen.y - y) * pitch +
+                                                                 static_cast<ptrdiff_t>(seen.x - x) * 4);
+        if (p.plain)
+            opaque_copy(from, pitch, to, to_pitch, seen.w, seen.h, dst_alpha);
+        else if (by_plan)
+            by_plan->blend(static_cast<const std::uint32_t*>(pixels), pitch, seen.x - x, seen.y - y, seen.w, seen.h,
+                           to, to_pitch);
+        else
+            blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, dst_alpha);
+        SDL_UnlockTexture(p.texture);
+    }
+    if (!pass_.into && SDL_MUSTLOCK(pass_.surface)) SDL_UnlockSurface(pass_.surface);
     if (ok) ++own_copies_;
     return ok;
 }
@@ -820,7 +854,9 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
                 break;
             }
     }
-    if (clear && !covered) {
+    begin_pass();
+    if (clear && !covered && !own_clear(*only)) {
+        sync_pass();
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderFillRect(renderer_, only);
@@ -831,18 +867,22 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         const Placed& p = placed[i];
         if (!p.shown || (only && !overlap(p.bounds, *only))) continue;
         SDL_Color c = p.v[0].color;
+        if (p.upright && p.texture && p.flip == SDL_FLIP_NONE && own_copy(p)) continue;
+        sync_pass();
         if (!p.upright) {
             SDL_RenderGeometry(renderer_, p.texture, p.v, 4, kIndices, 6);
         } else if (!p.texture) {
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(renderer_, &p.dst);
-        } else if (p.flip != SDL_FLIP_NONE || !own_copy(p)) {
+        } else {
             SDL_SetTextureColorMod(p.texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(p.texture, c.a);
             SDL_SetTextureBlendMode(p.texture, p.plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderCopyExF(renderer_, p.texture, nullptr, &p.dst, 0, nullptr, p.flip);
         }
     }
+    sync_pass();
+    pass_ = Pass{};
 }
 
 void SceneRenderer::draw(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip) {

@@ -132,10 +132,29 @@ private:
     // A texture of the surface's pixels; with the software renderer one whose
     // pixels can be read in place (streaming), for our own blend.
     SDL_Texture* texture_of(SDL_Surface* s);
-    // Blends (or for a plain item copies) an upright copy into the software
-    // target itself; false when SDL must draw it (another target, format,
-    // size, flip or scale).
+    // Where our own loop draws in one pass of draw_placed: the software
+    // target's surface in place, or a texture target (a screen capture)
+    // through `scratch_`, which holds the pass's clip rectangle of it: read
+    // back only when a blend needs what is under it and the pass has not
+    // drawn all of it yet, written back once before SDL draws and at the end.
+    struct Pass {
+        bool usable = false;
+        SDL_Texture* into = nullptr;
+        SDL_Surface* surface = nullptr;
+        Uint32 format = 0;
+        SDL_Rect clip{};     // the pixels a copy may touch, as SDL clips it
+        bool loaded = false; // scratch_ holds the target's pixels of `clip`
+        bool dirty = false;  // scratch_ holds pixels the target lacks
+    };
+    void begin_pass();
+    // Before SDL draws into the target: what our loop drew lands first.
+    bool sync_pass();
+    // Blends (or for a plain item copies) an upright copy into the pass's
+    // target; false when SDL must draw it (another target, format, size,
+    // flip or scale).
     bool own_copy(const Placed& p);
+    // Black over `r` (within the pass's clip), as the renderer clears.
+    bool own_clear(const SDL_Rect& r);
     // A streaming texture of w x h pixels, with the plan of its blended copies.
     SDL_Texture* streaming_texture(const void* pixels, int pitch, int w, int h);
     // A rectangle of a resampled picture, in its pixels.
@@ -166,9 +185,16 @@ private:
     SDL_Window* window_ = nullptr;          // the window a software renderer draws into, if any
     SDL_Surface* software_target_ = nullptr;
     std::uint64_t own_copies_ = 0;
-    std::vector<std::uint32_t> scratch_; // the part of a texture target under a copy
-    // How each picture our own loop copies is blended, worked out when it was made.
-    std::unordered_map<const SDL_Texture*, BlendPlan> plans_;
+    Pass pass_;
+    std::vector<std::uint32_t> scratch_; // the pass's part of a texture target
+    // How each picture our own loop copies is blended, worked out at its
+    // third blended copy: a resampled copy that lives for one frame (a
+    // zoom's sizes) is blended as it is, drawn into a capture and the window.
+    struct Planned {
+        int copies = 0;
+        std::unique_ptr<BlendPlan> plan;
+    };
+    std::unordered_map<const SDL_Texture*, Planned> plans_;
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;

@@ -4,6 +4,7 @@
 #ifdef LK_HAVE_DESKTOP
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,7 +18,7 @@
 namespace lk {
 namespace {
 
-enum class Kind { Noise, Runs, OneColour, Solid, Clear, Edges };
+enum class Kind { Noise, Runs, OneColour, Solid, Clear, Edges, RepeatedRows };
 
 // Pixels of w x h of the kind; alphas 0, 255 and between in runs of random length.
 std::vector<std::uint32_t> picture(Kind kind, int w, int h, std::mt19937& rng) {
@@ -31,7 +32,8 @@ std::vector<std::uint32_t> picture(Kind kind, int w, int h, std::mt19937& rng) {
         for (size_t end = std::min(px.size(), i + n); i < end; ++i) {
             std::uint32_t p = rng();
             switch (kind) {
-            case Kind::Noise: break;
+            case Kind::Noise:
+            case Kind::RepeatedRows: break;
             case Kind::Runs:
                 p = cls == 0 ? p & 0x00ffffffu : cls == 1 ? p | 0xff000000u : p;
                 break;
@@ -49,12 +51,18 @@ std::vector<std::uint32_t> picture(Kind kind, int w, int h, std::mt19937& rng) {
             px[i] = p;
         }
     }
+    // Runs of rows alike, as in backdrops and bars.
+    if (kind == Kind::RepeatedRows)
+        for (int y = 1; y < h; ++y)
+            if (y % 4 != 0)
+                std::copy_n(px.begin() + (y - 1) * w, w, px.begin() + y * w);
     return px;
 }
 
 TEST(BlendPlan, DrawsWhatThePlainLoopDrawsForEveryKindWidthAndPart) {
     std::mt19937 rng(5);
-    const Kind kinds[] = {Kind::Noise, Kind::Runs, Kind::OneColour, Kind::Solid, Kind::Clear, Kind::Edges};
+    const Kind kinds[] = {Kind::Noise, Kind::Runs,  Kind::OneColour,   Kind::Solid,
+                          Kind::Clear, Kind::Edges, Kind::RepeatedRows};
     // About the loops' runs of 64 pixels and the shortest copied run of 8.
     const int widths[] = {1, 2, 7, 8, 9, 63, 64, 65, 130, 301};
     for (Kind kind : kinds) {
