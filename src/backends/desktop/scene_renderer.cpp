@@ -497,6 +497,40 @@ Uint32 blend(const Uint32* a, const Uint32* b, int x, int fw, int fh) {
 
 } // namespace
 
+// The software renderer's unblended scaled copy of a whole picture into a
+// whole target is SDL's own stretch of one surface into another: done here
+// straight into a streaming texture's pixels, with no target to read back.
+SDL_Texture* SceneRenderer::stretched(SDL_Texture* tex, int w, int h) {
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(tex, &mode);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!copy) return nullptr;
+    void *from = nullptr, *to = nullptr;
+    int from_pitch = 0, to_pitch = 0;
+    bool ok = false;
+    if (SDL_LockTexture(tex, nullptr, &from, &from_pitch) == 0) {
+        if (SDL_LockTexture(copy, nullptr, &to, &to_pitch) == 0) {
+            SDL_Surface* a = SDL_CreateRGBSurfaceWithFormatFrom(from, tw, th, 32, from_pitch, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* b = SDL_CreateRGBSurfaceWithFormatFrom(to, w, h, 32, to_pitch, SDL_PIXELFORMAT_ARGB8888);
+            ok = a && b &&
+                 (mode == SDL_ScaleModeNearest ? SDL_SoftStretch(a, nullptr, b, nullptr)
+                                               : SDL_SoftStretchLinear(a, nullptr, b, nullptr)) == 0;
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            SDL_UnlockTexture(copy);
+        }
+        SDL_UnlockTexture(tex);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    plans_[copy] = Planned{};
+    return copy;
+}
+
 // A software renderer clipping a scaled copy moves where it samples the
 // picture, so a frame redrawn in parts would not match itself. Copies made
 // at the drawn size and then drawn pixel for pixel look the same however
@@ -512,21 +546,26 @@ SDL_Texture* SceneRenderer::scaled(SDL_Texture* tex, std::uint64_t generation, l
     SDL_Texture* copy = nullptr;
     if (part.x == 0 && part.y == 0 && part.w == w && part.h == h) {
         Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-        SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
-        copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
-        // Read back once, so our own loop blends the copy (SDL cannot lock a target).
-        std::vector<Uint32> pixels;
-        bool own = own_blend_possible_ && format == SDL_PIXELFORMAT_ARGB8888;
-        if (own) pixels.resize(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
-        if (copy && !render_into(renderer_, copy, tex, nullptr, [&] {
-                return !own || SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), part.w * 4) == 0;
-            })) {
-            SDL_DestroyTexture(copy);
-            copy = nullptr;
-        }
-        if (copy && own) {
-            SDL_DestroyTexture(copy);
-            copy = streaming_texture(pixels.data(), part.w * 4, part.w, part.h);
+        int access = 0;
+        SDL_QueryTexture(tex, &format, &access, nullptr, nullptr);
+        if (own_blend_possible_ && format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING) {
+            copy = stretched(tex, part.w, part.h);
+        } else {
+            copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, part.w, part.h);
+            // Read back once, so our own loop blends the copy (SDL cannot lock a target).
+            std::vector<Uint32> pixels;
+            bool own = own_blend_possible_ && format == SDL_PIXELFORMAT_ARGB8888;
+            if (own) pixels.resize(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+            if (copy && !render_into(renderer_, copy, tex, nullptr, [&] {
+                    return !own || SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), part.w * 4) == 0;
+                })) {
+                SDL_DestroyTexture(copy);
+                copy = nullptr;
+            }
+            if (copy && own) {
+                SDL_DestroyTexture(copy);
+                copy = streaming_texture(pixels.data(), part.w * 4, part.w, part.h);
+            }
         }
     } else {
         copy = resample_part(tex, w, h, part);

@@ -166,6 +166,7 @@ private:
     // be far larger than what is seen.
     SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, long long w, long long h, const Part& part);
     SDL_Texture* resample_part(SDL_Texture* tex, long long w, long long h, const Part& part);
+    SDL_Texture* stretched(SDL_Texture* tex, int w, int h);
     void destroy(SDL_Texture* tex);
     TTF_Font* font(const std::string& path, int px);
     const TextEntry* text_texture(const DrawItem& item, int px, int wrap_px);
