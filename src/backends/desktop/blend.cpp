@@ -94,6 +94,16 @@ LK_BLEND_CLONES void colour_only(const std::uint32_t* __restrict s, std::uint32_
     for (int x = 0; x < n; ++x) d[x] = s[x] & 0x00ffffffu;
 }
 
+LK_BLEND_CLONES void fill_run(std::uint32_t* __restrict d, int n, std::uint32_t add, std::uint32_t inva,
+                              std::uint32_t keep) {
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t v = d[x], out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= static_cast<std::uint32_t>(div255(static_cast<std::uint16_t>(((v >> shift) & 0xffu) * inva))) << shift;
+        d[x] = (out + add) & keep;
+    }
+}
+
 } // namespace
 
 bool own_blend_matches_sdl() {
@@ -135,6 +145,17 @@ void opaque_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, in
         if (dst_alpha) std::memcpy(d, s, static_cast<size_t>(w) * 4);
         else colour_only(s, d, w);
     }
+}
+
+void blend_fill(std::uint32_t* dst, int dst_pitch, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                std::uint8_t a, bool dst_alpha) {
+    auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
+    const std::uint32_t add = (static_cast<std::uint32_t>(a) << 24) | (mul(r, a) << 16) | (mul(g, a) << 8) | mul(b, a);
+    // RGB888's pixels are read as colour alone and written without the top byte.
+    const std::uint32_t keep = dst_alpha ? 0xffffffffu : 0x00ffffffu;
+    for (int y = 0; y < h; ++y)
+        fill_run(reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<long>(y) * dst_pitch), w, add,
+                 255u - a, keep);
 }
 
 } // namespace lk

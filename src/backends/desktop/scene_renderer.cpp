@@ -315,30 +315,12 @@ bool SceneRenderer::own_copy(const Placed& p) {
     if (!SDL_IntersectRect(&dst, &pass_.clip, &seen)) return true;
     auto planned = plans_.find(p.texture);
     if (planned != plans_.end() && (p.plain || (c.r & c.g & c.b & c.a) != 255)) planned = plans_.end();
-    SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
-    std::uint32_t* to = nullptr;
-    int to_pitch = 0;
-    if (pass_.into) {
-        // What is under the copy, unless the copy replaces all the pass will show.
-        if (!pass_.loaded && !(p.plain && same_rect(seen, pass_.clip))) {
-            if (SDL_RenderReadPixels(renderer_, &pass_.clip, pass_.format, scratch_.data(), pass_.clip.w * 4) != 0)
-                return false;
-        }
-        pass_.loaded = pass_.dirty = true;
-        to_pitch = pass_.clip.w * 4;
-        to = scratch_.data() + static_cast<size_t>(seen.y - pass_.clip.y) * static_cast<size_t>(pass_.clip.w) +
-             (seen.x - pass_.clip.x);
-    } else {
-        SDL_Surface* surface = pass_.surface;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
-                                              static_cast<ptrdiff_t>(seen.y) * surface->pitch +
-                                              static_cast<ptrdiff_t>(seen.x) * 4);
-        to_pitch = surface->pitch;
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    bool ok = SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0;
+    if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    bool ok = reach(seen, p.plain, to, to_pitch);
     const BlendPlan* by_plan = nullptr;
     if (ok && planned != plans_.end()) {
         Planned& e = planned->second;
@@ -356,11 +338,48 @@ bool SceneRenderer::own_copy(const Placed& p) {
                            to, to_pitch);
         else
             blend_copy(from, pitch, to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, dst_alpha);
-        SDL_UnlockTexture(p.texture);
+        if (!pass_.into && SDL_MUSTLOCK(pass_.surface)) SDL_UnlockSurface(pass_.surface);
     }
-    if (!pass_.into && SDL_MUSTLOCK(pass_.surface)) SDL_UnlockSurface(pass_.surface);
+    SDL_UnlockTexture(p.texture);
     if (ok) ++own_copies_;
     return ok;
+}
+
+bool SceneRenderer::reach(const SDL_Rect& seen, bool replaces, std::uint32_t*& to, int& to_pitch) {
+    SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
+    if (pass_.into) {
+        // What is under the drawing, unless it replaces all the pass will show.
+        if (!pass_.loaded && !(replaces && same_rect(seen, pass_.clip))) {
+            if (SDL_RenderReadPixels(renderer_, &pass_.clip, pass_.format, scratch_.data(), pass_.clip.w * 4) != 0)
+                return false;
+        }
+        pass_.loaded = pass_.dirty = true;
+        to_pitch = pass_.clip.w * 4;
+        to = scratch_.data() + static_cast<size_t>(seen.y - pass_.clip.y) * static_cast<size_t>(pass_.clip.w) +
+             (seen.x - pass_.clip.x);
+        return true;
+    }
+    SDL_Surface* surface = pass_.surface;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(seen.y) * surface->pitch +
+                                          static_cast<ptrdiff_t>(seen.x) * 4);
+    to_pitch = surface->pitch;
+    return true;
+}
+
+bool SceneRenderer::own_fill(const Placed& p) {
+    if (!pass_.usable) return false;
+    // Whole pixels as SDL's software fill takes them: truncated, at least one across.
+    SDL_Rect rect{static_cast<int>(p.dst.x), static_cast<int>(p.dst.y), std::max(static_cast<int>(p.dst.w), 1),
+                  std::max(static_cast<int>(p.dst.h), 1)}, seen{};
+    if (!SDL_IntersectRect(&rect, &pass_.clip, &seen)) return true;
+    const SDL_Color c = p.v[0].color;
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    if (!reach(seen, c.a == 255, to, to_pitch)) return false;
+    blend_fill(to, to_pitch, seen.w, seen.h, c.r, c.g, c.b, c.a, pass_.format == SDL_PIXELFORMAT_ARGB8888);
+    if (!pass_.into && SDL_MUSTLOCK(pass_.surface)) SDL_UnlockSurface(pass_.surface);
+    return true;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -906,7 +925,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         const Placed& p = placed[i];
         if (!p.shown || (only && !overlap(p.bounds, *only))) continue;
         SDL_Color c = p.v[0].color;
-        if (p.upright && p.texture && p.flip == SDL_FLIP_NONE && own_copy(p)) continue;
+        if (p.upright && (p.texture ? p.flip == SDL_FLIP_NONE && own_copy(p) : own_fill(p))) continue;
         sync_pass();
         if (!p.upright) {
             SDL_RenderGeometry(renderer_, p.texture, p.v, 4, kIndices, 6);

@@ -153,6 +153,11 @@ private:
     // target; false when SDL must draw it (another target, format, size,
     // flip or scale).
     bool own_copy(const Placed& p);
+    // A flat-colour rectangle blended into the pass's target as SDL fills it.
+    bool own_fill(const Placed& p);
+    // The pass's pixels at `seen` (within its clip) to draw on; read back from
+    // a texture target first unless the drawing `replaces` all of the clip.
+    bool reach(const SDL_Rect& seen, bool replaces, std::uint32_t*& to, int& to_pitch);
     // Black over `r` (within the pass's clip), as the renderer clears.
     bool own_clear(const SDL_Rect& r);
     // A streaming texture of w x h pixels, with the plan of its blended copies.

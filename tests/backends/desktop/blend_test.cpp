@@ -172,6 +172,13 @@ TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
             item.transform = Affine::trs({coord(-4.5f, 4.5f), coord(-2.6f, 2.6f)}, 0, {scale, scale});
             item.color = {i % 4 == 0 ? coord(0, 1) : 1.0f, 1, i % 5 == 0 ? coord(0, 1) : 1.0f,
                           i % 2 == 0 ? coord(0.1f, 1) : 1.0f};
+            if (i % 7 == 3) {
+                // A flat-colour rectangle at fractional places, partly off the target.
+                item.kind = DrawItem::Rect;
+                item.texture.reset();
+                item.size = {coord(0.01f, 3), coord(0.01f, 2)};
+                item.color = {coord(0, 1), coord(0, 1), coord(0, 1), i % 2 == 0 ? 1.0f : coord(0.05f, 1)};
+            }
             if (i % 10 == 9) {
                 item.kind = DrawItem::Text;
                 item.texture.reset();
