@@ -269,29 +269,47 @@ void SceneRenderer::begin_pass() {
         size_t need = static_cast<size_t>(clip.w) * static_cast<size_t>(clip.h);
         if (scratch_.size() < need) scratch_.resize(need); // grown only: its old contents are overwritten
     }
-    pass_ = {true, into, surface, tf, clip, false, false};
+    pass_ = {true, into, surface, tf, clip, false, {}, {}};
 }
 
-bool SceneRenderer::sync_pass() {
+std::uint32_t* SceneRenderer::scratch_at(int x, int y) {
+    return scratch_.data() + static_cast<size_t>(y - pass_.clip.y) * static_cast<size_t>(pass_.clip.w) +
+           (x - pass_.clip.x);
+}
+
+bool SceneRenderer::read_back(const SDL_Rect& r) {
+    return SDL_RenderReadPixels(renderer_, &r, pass_.format, scratch_at(r.x, r.y), pass_.clip.w * 4) == 0;
+}
+
+bool SceneRenderer::sync_pass(const SDL_Rect* drawn) {
     if (!pass_.into) return true;
-    pass_.loaded = false;
-    if (!pass_.dirty) return true;
-    pass_.dirty = false;
-    SDL_RenderFlush(renderer_);
-    return SDL_UpdateTexture(pass_.into, &pass_.clip, scratch_.data(), pass_.clip.w * 4) == 0;
+    bool ok = true;
+    if (pass_.dirty.w > 0) {
+        // The box of what changed may take in some of what SDL drew since.
+        if (pass_.stale.w > 0 && overlap(pass_.dirty, pass_.stale)) {
+            ok = read_back(pass_.stale);
+            pass_.stale = {};
+        }
+        SDL_RenderFlush(renderer_);
+        ok = ok && SDL_UpdateTexture(pass_.into, &pass_.dirty, scratch_at(pass_.dirty.x, pass_.dirty.y), pass_.clip.w * 4) == 0;
+        pass_.dirty = {};
+    }
+    SDL_Rect part{};
+    if (!drawn || !ok) pass_.loaded = false;
+    else if (pass_.loaded && SDL_IntersectRect(drawn, &pass_.clip, &part))
+        pass_.stale = pass_.stale.w > 0 ? unite(pass_.stale, part) : part;
+    return ok;
 }
 
 bool SceneRenderer::own_clear(const SDL_Rect& r) {
     if (!pass_.usable || !pass_.into) return false;
     SDL_Rect part{};
     if (!SDL_IntersectRect(&r, &pass_.clip, &part)) return true;
-    if (!same_rect(part, pass_.clip) && !pass_.loaded) return false;
+    std::uint32_t* to = nullptr;
+    int to_pitch = 0;
+    if (!reach(part, true, to, to_pitch)) return false;
     const std::uint32_t black = pass_.format == SDL_PIXELFORMAT_ARGB8888 ? 0xff000000u : 0;
-    for (int y = 0; y < part.h; ++y)
-        std::fill_n(scratch_.data() + static_cast<size_t>(part.y - pass_.clip.y + y) * static_cast<size_t>(pass_.clip.w) +
-                        (part.x - pass_.clip.x),
-                    part.w, black);
-    pass_.loaded = pass_.dirty = true;
+    for (int y = 0; y < part.h; ++y) std::fill_n(to + static_cast<size_t>(y) * static_cast<size_t>(pass_.clip.w), part.w, black);
     return true;
 }
 
@@ -349,14 +367,17 @@ bool SceneRenderer::reach(const SDL_Rect& seen, bool replaces, std::uint32_t*& t
     SDL_RenderFlush(renderer_); // what SDL was asked to draw before lands first
     if (pass_.into) {
         // What is under the drawing, unless it replaces all the pass will show.
-        if (!pass_.loaded && !(replaces && same_rect(seen, pass_.clip))) {
-            if (SDL_RenderReadPixels(renderer_, &pass_.clip, pass_.format, scratch_.data(), pass_.clip.w * 4) != 0)
-                return false;
+        if (!pass_.loaded) {
+            if (!(replaces && same_rect(seen, pass_.clip)) && !read_back(pass_.clip)) return false;
+            pass_.loaded = true;
+            pass_.stale = {};
+        } else if (pass_.stale.w > 0 && overlap(seen, pass_.stale)) {
+            if (!read_back(pass_.stale)) return false;
+            pass_.stale = {};
         }
-        pass_.loaded = pass_.dirty = true;
+        pass_.dirty = pass_.dirty.w > 0 ? unite(pass_.dirty, seen) : seen;
         to_pitch = pass_.clip.w * 4;
-        to = scratch_.data() + static_cast<size_t>(seen.y - pass_.clip.y) * static_cast<size_t>(pass_.clip.w) +
-             (seen.x - pass_.clip.x);
+        to = scratch_at(seen.x, seen.y);
         return true;
     }
     SDL_Surface* surface = pass_.surface;
@@ -914,7 +935,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
     }
     begin_pass();
     if (clear && !covered && !own_clear(*only)) {
-        sync_pass();
+        sync_pass(only);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderFillRect(renderer_, only);
@@ -926,7 +947,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
         if (!p.shown || (only && !overlap(p.bounds, *only))) continue;
         SDL_Color c = p.v[0].color;
         if (p.upright && (p.texture ? p.flip == SDL_FLIP_NONE && own_copy(p) : own_fill(p))) continue;
-        sync_pass();
+        sync_pass(&p.bounds);
         if (!p.upright) {
             SDL_RenderGeometry(renderer_, p.texture, p.v, 4, kIndices, 6);
         } else if (!p.texture) {
@@ -939,7 +960,7 @@ void SceneRenderer::draw_placed(const std::vector<Placed>& placed, const SDL_Rec
             SDL_RenderCopyExF(renderer_, p.texture, nullptr, &p.dst, 0, nullptr, p.flip);
         }
     }
-    sync_pass();
+    sync_pass(nullptr);
     pass_ = Pass{};
 }
 

@@ -135,20 +135,25 @@ private:
     // Where our own loop draws in one pass of draw_placed: the software
     // target's surface in place, or a texture target (a screen capture)
     // through `scratch_`, which holds the pass's clip rectangle of it: read
-    // back only when a blend needs what is under it and the pass has not
-    // drawn all of it yet, written back once before SDL draws and at the end.
+    // back only where a blend needs what is under it and the pass has not
+    // drawn it itself, written back where it changed before SDL draws and at
+    // the end.
     struct Pass {
         bool usable = false;
         SDL_Texture* into = nullptr;
         SDL_Surface* surface = nullptr;
         Uint32 format = 0;
         SDL_Rect clip{};     // the pixels a copy may touch, as SDL clips it
-        bool loaded = false; // scratch_ holds the target's pixels of `clip`
-        bool dirty = false;  // scratch_ holds pixels the target lacks
+        bool loaded = false; // scratch_ holds the target's pixels of `clip`, but in `stale`
+        SDL_Rect stale{};    // drawn by SDL since scratch_ was loaded
+        SDL_Rect dirty{};    // holds what our loop drew since scratch_ was written back
     };
     void begin_pass();
-    // Before SDL draws into the target: what our loop drew lands first.
-    bool sync_pass();
+    // Before SDL draws `drawn` (the whole clip when null) into the target:
+    // what our loop drew lands first.
+    bool sync_pass(const SDL_Rect* drawn);
+    bool read_back(const SDL_Rect& r);
+    std::uint32_t* scratch_at(int x, int y);
     // Blends (or for a plain item copies) an upright copy into the pass's
     // target; false when SDL must draw it (another target, format, size,
     // flip or scale).

@@ -169,7 +169,9 @@ TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
             // At the picture's own size (copied), or scaled (resampled, then copied).
             float scale = i % 3 == 0 ? coord(0.5f, 3.0f) : 1.0f;
             item.size = {static_cast<float>(tex->width) * px, static_cast<float>(tex->height) * px};
-            item.transform = Affine::trs({coord(-4.5f, 4.5f), coord(-2.6f, 2.6f)}, 0, {scale, scale});
+            // Some turned or mirrored: SDL draws those, between copies of our own.
+            float turn = i % 11 == 5 ? 12.0f : 0.0f, mirror = i % 13 == 6 ? -1.0f : 1.0f;
+            item.transform = Affine::trs({coord(-4.5f, 4.5f), coord(-2.6f, 2.6f)}, turn, {scale * mirror, scale});
             item.color = {i % 4 == 0 ? coord(0, 1) : 1.0f, 1, i % 5 == 0 ? coord(0, 1) : 1.0f,
                           i % 2 == 0 ? coord(0.1f, 1) : 1.0f};
             if (i % 7 == 3) {
