@@ -122,6 +122,9 @@ BlendPlan::BlendPlan(const std::uint32_t* pixels, int pitch, int w, int h) : w_(
     }
     rows_.push_back(static_cast<std::uint32_t>(spans_.size()));
     if (w <= 0 || h <= 0) opaque_ = false;
+    spans_.shrink_to_fit();
+    weighed_.shrink_to_fit();
+    weights_.shrink_to_fit();
 }
 
 size_t BlendPlan::bytes() const {
