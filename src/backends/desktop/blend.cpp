@@ -94,13 +94,18 @@ LK_BLEND_CLONES void colour_only(const std::uint32_t* __restrict s, std::uint32_
     for (int x = 0; x < n; ++x) d[x] = s[x] & 0x00ffffffu;
 }
 
+// Two bytes of a pixel in each half of a 32-bit lane, each times inva / 255
+// exactly: the products stay below 65536, so the halves never carry.
+inline std::uint32_t kept_by_255(std::uint32_t pair, std::uint32_t inva) {
+    std::uint32_t p = pair * inva;
+    return ((p + 0x00010001u + ((p >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
 LK_BLEND_CLONES void fill_run(std::uint32_t* __restrict d, int n, std::uint32_t add, std::uint32_t inva,
                               std::uint32_t keep) {
     for (int x = 0; x < n; ++x) {
-        std::uint32_t v = d[x], out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= static_cast<std::uint32_t>(div255(static_cast<std::uint16_t>(((v >> shift) & 0xffu) * inva))) << shift;
-        d[x] = (out + add) & keep;
+        std::uint32_t v = d[x];
+        d[x] = ((kept_by_255(v & 0x00ff00ffu, inva) | (kept_by_255((v >> 8) & 0x00ff00ffu, inva) << 8)) + add) & keep;
     }
 }
 
