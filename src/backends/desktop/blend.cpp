@@ -90,6 +90,25 @@ LK_BLEND_CLONES void blend_modulated(const std::uint32_t* __restrict s, std::uin
     }
 }
 
+LK_BLEND_CLONES void colour_only(const std::uint32_t* __restrict s, std::uint32_t* __restrict d, int n) {
+    for (int x = 0; x < n; ++x) d[x] = s[x] & 0x00ffffffu;
+}
+
+// Two bytes of a pixel in each half of a 32-bit lane, each times inva / 255
+// exactly: the products stay below 65536, so the halves never carry.
+inline std::uint32_t kept_by_255(std::uint32_t pair, std::uint32_t inva) {
+    std::uint32_t p = pair * inva;
+    return ((p + 0x00010001u + ((p >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+LK_BLEND_CLONES void fill_run(std::uint32_t* __restrict d, int n, std::uint32_t add, std::uint32_t inva,
+                              std::uint32_t keep) {
+    for (int x = 0; x < n; ++x) {
+        std::uint32_t v = d[x];
+        d[x] = ((kept_by_255(v & 0x00ff00ffu, inva) | (kept_by_255((v >> 8) & 0x00ff00ffu, inva) << 8)) + add) & keep;
+    }
+}
+
 } // namespace
 
 bool own_blend_matches_sdl() {
@@ -121,6 +140,27 @@ void blend_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int
             else blend_modulated(s + x, d + x, n, mods, keep, mod_a);
         }
     }
+}
+
+void opaque_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
+                 bool dst_alpha) {
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(src) + static_cast<long>(y) * src_pitch);
+        auto* d = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<long>(y) * dst_pitch);
+        if (dst_alpha) std::memcpy(d, s, static_cast<size_t>(w) * 4);
+        else colour_only(s, d, w);
+    }
+}
+
+void blend_fill(std::uint32_t* dst, int dst_pitch, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                std::uint8_t a, bool dst_alpha) {
+    auto mul = [](unsigned x, unsigned y) { return x * y / 255; };
+    const std::uint32_t add = (static_cast<std::uint32_t>(a) << 24) | (mul(r, a) << 16) | (mul(g, a) << 8) | mul(b, a);
+    // RGB888's pixels are read as colour alone and written without the top byte.
+    const std::uint32_t keep = dst_alpha ? 0xffffffffu : 0x00ffffffu;
+    for (int y = 0; y < h; ++y)
+        fill_run(reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<long>(y) * dst_pitch), w, add,
+                 255u - a, keep);
 }
 
 } // namespace lk

@@ -18,4 +18,15 @@ bool own_blend_matches_sdl();
 void blend_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
                 std::uint8_t mod_r, std::uint8_t mod_g, std::uint8_t mod_b, std::uint8_t mod_a, bool dst_alpha);
 
+// A rectangle of `dst` filled with (r, g, b) at alpha a in SDL's BLEND mode,
+// as its software fill works it out: the colour premultiplied, then
+// dst * (255 - a) / 255 added, in exact divisions; RGB888's top byte zero.
+void blend_fill(std::uint32_t* dst, int dst_pitch, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                std::uint8_t a, bool dst_alpha);
+
+// `src` over `dst` unblended, as SDL copies a picture of no blend mode: the
+// whole pixel into ARGB8888, the colour alone (a zero top byte) into RGB888.
+void opaque_copy(const std::uint32_t* src, int src_pitch, std::uint32_t* dst, int dst_pitch, int w, int h,
+                 bool dst_alpha);
+
 } // namespace lk

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "backends/desktop/blend_plan.h"
 #include "platform/draw_list.h"
 #include "platform/texture.h"
 #include "platform/world.h"
@@ -138,9 +139,41 @@ private:
     // A texture of the surface's pixels; with the software renderer one whose
     // pixels can be read in place (streaming), for our own blend.
     SDL_Texture* texture_of(SDL_Surface* s);
-    // Blends an upright copy into the software target itself; false when
-    // SDL must draw it (another target, format, size, flip or scale).
+    // Where our own loop draws in one pass of draw_placed: the software
+    // target's surface in place, or a texture target (a screen capture)
+    // through `scratch_`, which holds the pass's clip rectangle of it: read
+    // back only where a blend needs what is under it and the pass has not
+    // drawn it itself, written back where it changed before SDL draws and at
+    // the end.
+    struct Pass {
+        bool usable = false;
+        SDL_Texture* into = nullptr;
+        SDL_Surface* surface = nullptr;
+        Uint32 format = 0;
+        SDL_Rect clip{};     // the pixels a copy may touch, as SDL clips it
+        bool loaded = false; // scratch_ holds the target's pixels of `clip`, but in `stale`
+        SDL_Rect stale{};    // drawn by SDL since scratch_ was loaded
+        SDL_Rect dirty{};    // holds what our loop drew since scratch_ was written back
+    };
+    void begin_pass();
+    // Before SDL draws `drawn` (the whole clip when null) into the target:
+    // what our loop drew lands first.
+    bool sync_pass(const SDL_Rect* drawn);
+    bool read_back(const SDL_Rect& r);
+    std::uint32_t* scratch_at(int x, int y);
+    // Blends (or for a plain item copies) an upright copy into the pass's
+    // target; false when SDL must draw it (another target, format, size,
+    // flip or scale).
     bool own_copy(const Placed& p);
+    // A flat-colour rectangle blended into the pass's target as SDL fills it.
+    bool own_fill(const Placed& p);
+    // The pass's pixels at `seen` (within its clip) to draw on; read back from
+    // a texture target first unless the drawing `replaces` all of the clip.
+    bool reach(const SDL_Rect& seen, bool replaces, std::uint32_t*& to, int& to_pitch);
+    // Black over `r` (within the pass's clip), as the renderer clears.
+    bool own_clear(const SDL_Rect& r);
+    // A streaming texture of w x h pixels, with the plan of its blended copies.
+    SDL_Texture* streaming_texture(const void* pixels, int pitch, int w, int h);
     // A rectangle of a resampled picture, in its pixels.
     struct Part {
         long long x = 0, y = 0;
@@ -150,6 +183,7 @@ private:
     // be far larger than what is seen.
     SDL_Texture* scaled(SDL_Texture* tex, std::uint64_t generation, long long w, long long h, const Part& part);
     SDL_Texture* resample_part(SDL_Texture* tex, long long w, long long h, const Part& part);
+    SDL_Texture* stretched(SDL_Texture* tex, int w, int h);
     void destroy(SDL_Texture* tex);
     TTF_Font* font(const std::string& path, int px);
     const TextEntry* text_texture(const DrawItem& item, int px, int wrap_px);
@@ -169,7 +203,16 @@ private:
     SDL_Window* window_ = nullptr;          // the window a software renderer draws into, if any
     SDL_Surface* software_target_ = nullptr;
     std::uint64_t own_copies_ = 0;
-    std::vector<std::uint32_t> scratch_; // the part of a texture target under a copy
+    Pass pass_;
+    std::vector<std::uint32_t> scratch_; // the pass's part of a texture target
+    // How each picture our own loop copies is blended, worked out at its
+    // third blended copy: a resampled copy that lives for one frame (a
+    // zoom's sizes) is blended as it is, drawn into a capture and the window.
+    struct Planned {
+        int copies = 0;
+        std::unique_ptr<BlendPlan> plan;
+    };
+    std::unordered_map<const SDL_Texture*, Planned> plans_;
     std::unordered_map<const Texture*, Uploaded> textures_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::tuple<std::string, int, int, std::string, std::string>, TextEntry> texts_;

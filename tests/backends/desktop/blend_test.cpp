@@ -125,7 +125,18 @@ TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
         for (size_t i = 7; i < tex->rgba.size(); i += 24) tex->rgba[i] = 0;
         return tex;
     };
-    std::vector<TextureRef> pictures{picture(24, 18), picture(64, 40), picture(9, 31)};
+    // Solid all over (copied, not blended), and one colour at one alpha (an overlay).
+    auto solid = [&](int w, int h) {
+        TextureRef tex = picture(w, h);
+        for (size_t i = 3; i < tex->rgba.size(); i += 4) tex->rgba[i] = 255;
+        return tex;
+    };
+    auto overlay = [&](int w, int h) {
+        TextureRef tex = picture(w, h);
+        for (size_t i = 0; i < tex->rgba.size(); i += 4) std::memcpy(&tex->rgba[i], "\x20\x40\x60\x99", 4);
+        return tex;
+    };
+    std::vector<TextureRef> pictures{picture(24, 18), picture(64, 40), picture(9, 31), solid(50, 30), overlay(130, 70)};
     Target own(true), sdl(false);
     SDL_Texture* own_into = nullptr;
     SDL_Texture* sdl_into = nullptr;
@@ -158,9 +169,18 @@ TEST_P(OwnBlendFrames, SpriteFramesAreSdlsByteForByte) {
             // At the picture's own size (copied), or scaled (resampled, then copied).
             float scale = i % 3 == 0 ? coord(0.5f, 3.0f) : 1.0f;
             item.size = {static_cast<float>(tex->width) * px, static_cast<float>(tex->height) * px};
-            item.transform = Affine::trs({coord(-4.5f, 4.5f), coord(-2.6f, 2.6f)}, 0, {scale, scale});
+            // Some turned or mirrored: SDL draws those, between copies of our own.
+            float turn = i % 11 == 5 ? 12.0f : 0.0f, mirror = i % 13 == 6 ? -1.0f : 1.0f;
+            item.transform = Affine::trs({coord(-4.5f, 4.5f), coord(-2.6f, 2.6f)}, turn, {scale * mirror, scale});
             item.color = {i % 4 == 0 ? coord(0, 1) : 1.0f, 1, i % 5 == 0 ? coord(0, 1) : 1.0f,
                           i % 2 == 0 ? coord(0.1f, 1) : 1.0f};
+            if (i % 7 == 3) {
+                // A flat-colour rectangle at fractional places, partly off the target.
+                item.kind = DrawItem::Rect;
+                item.texture.reset();
+                item.size = {coord(0.01f, 3), coord(0.01f, 2)};
+                item.color = {coord(0, 1), coord(0, 1), coord(0, 1), i % 2 == 0 ? 1.0f : coord(0.05f, 1)};
+            }
             if (i % 10 == 9) {
                 item.kind = DrawItem::Text;
                 item.texture.reset();

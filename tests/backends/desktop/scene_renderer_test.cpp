@@ -350,6 +350,54 @@ TEST(SceneRendererScaled, APartOfAPictureScaledPastTheViewIsThatPartOfTheWholeCo
     }
 }
 
+// A whole resampled copy is stretched straight into a picture of its own: the
+// same pixels as the renderer's unblended scaled copy into a target.
+TEST(SceneRendererScaled, AWholeResampledCopyIsTheRenderersScaledCopy) {
+    MediaLibraries media;
+    struct Case {
+        int src_w, src_h, w, h;
+    };
+    const Case cases[] = {{16, 12, 333, 250}, {1203, 901, 400, 240}, {7, 1, 90, 3}, {50, 40, 37, 29}};
+    for (const char* mode : {"nearest", "linear"}) {
+        ScaleQuality quality(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(c.src_w) + "x" + std::to_string(c.src_h) + " to " +
+                         std::to_string(c.w) + "x" + std::to_string(c.h));
+            TextureRef picture = noise_picture(c.src_w, c.src_h, static_cast<unsigned>(c.w));
+            SizedTarget ours(400, 240);
+            ours.draw(picture, 0, 0, c.w, c.h);
+            // The renderer alone: the picture scaled into a target, the target blended over black.
+            SizedTarget sdl(400, 240);
+            SDL_Surface* rgba = texture_surface(*picture, "");
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl.renderer, argb);
+            SDL_Texture* target = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, c.w, c.h);
+            ASSERT_TRUE(tex && target);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            SDL_SetRenderTarget(sdl.renderer, target);
+            SDL_RenderCopy(sdl.renderer, tex, nullptr, nullptr);
+            SDL_SetRenderTarget(sdl.renderer, nullptr);
+            SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(sdl.renderer);
+            SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{0, 0, c.w, c.h};
+            SDL_RenderCopy(sdl.renderer, target, nullptr, &at);
+            SDL_RenderPresent(sdl.renderer);
+            int wrong = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 400; ++x)
+                    if (ours.at(x, y) != sdl.at(x, y) && wrong++ == 0)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << ours.at(x, y)
+                                      << ", the renderer's copy gives " << sdl.at(x, y);
+            EXPECT_EQ(wrong, 0);
+            SDL_DestroyTexture(target);
+            SDL_DestroyTexture(tex);
+            SDL_FreeSurface(argb);
+            SDL_FreeSurface(rgba);
+        }
+    }
+}
+
 TEST(SceneRendererScaled, APictureZoomedFarInIsResampledOnlyWhereSeen) {
     MediaLibraries media;
     // A 100 x 100 picture in four plain quarters, at scale 300 and 3000: its
