@@ -1,8 +1,9 @@
 // `latchkey autoplay SCENE SCRIPT... --browser`: plays scripts on a staged
 // web game in headless Chromium with the browser tests' player (autoplay.mjs).
 //
-//   node web/autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet]
+//   node web/autoplay-driver.mjs [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet] [--] SITE SCRIPT...
 //
+// After `--` every argument is the site or a script, whatever it starts with.
 // --host: the page's address has that host name (the portal's), answered by
 // the local server; no name leaves the machine.
 // SITE is the game staged on the test runtime (it has Module.step). One
@@ -33,15 +34,19 @@ async function playwright() {
 
 function parseArgs(argv) {
   const o = { scripts: [], seed: 1, width: 800, height: 480, quiet: false, saveDir: null };
+  let named = true;
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
-    if (a === '--save-dir') o.saveDir = argv[++i];
+    if (named && a === '--') named = false;
+    else if (!named || !a.startsWith('--')) {
+      if (!o.site) o.site = a;
+      else o.scripts.push(a);
+    } else if (a === '--save-dir') o.saveDir = argv[++i];
     else if (a === '--seed') o.seed = Number(argv[++i]);
     else if (a === '--screen') { o.width = Number(argv[++i]); o.height = Number(argv[++i]); }
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--host') o.host = argv[++i];
-    else if (!o.site) o.site = a;
-    else o.scripts.push(a);
+    else throw new Error(`unknown option ${a}`);
   }
   return o;
 }
@@ -101,7 +106,7 @@ async function runScript(browser, o, file, save) {
       lines.forEach(echo);
       live = true;
     }
-    const player = new PagePlayer(page, lines, requests, { strict: true });
+    const player = new PagePlayer(page, lines);
     await player.begin();
     let code = 0;
     try {
@@ -123,9 +128,15 @@ async function runScript(browser, o, file, save) {
 }
 
 async function main() {
-  const o = parseArgs(process.argv.slice(2));
+  let o;
+  try {
+    o = parseArgs(process.argv.slice(2));
+  } catch (err) {
+    console.error(`autoplay-driver: ${err.message}`);
+    return 2;
+  }
   if (!o.site || !o.scripts.length) {
-    console.error('usage: node autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--quiet]');
+    console.error('usage: node autoplay-driver.mjs [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet] [--] SITE SCRIPT...');
     return 2;
   }
   let chromium;

@@ -2,9 +2,10 @@
 // presses, releases, drags and the back key are real mouse and keyboard
 // events at the node's place on the canvas. The game is stepped by exactly
 // the frames the script says (Module.step), so a script meets the same
-// timing here as on the headless back end. Expectations the page can observe
-// are checked; the rest are listed in `skipped`, or, for `latchkey autoplay
-// --browser` (autoplay-driver.mjs), stop the script as unanswered.
+// timing here as on the headless back end. What the page cannot observe by
+// itself (saves, the simulated kit and web view, what the game asked of the
+// host page and the url opener, calls of operations) the test runtime's
+// probes answer with the headless runner's own code (test_hooks.cpp).
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -139,29 +140,25 @@ function fmtNum(v) {
 }
 
 const LEVEL = { log: null, warning: 'warning', error: 'error' };
-const BRIDGE = /^(SyncFiles|gd_ad_fun|a4g_ad_fun|adinplay_ad_fun|cpm_ad_fun): /;
+// Expectations the test runtime answers whole, each from where the previous one of its kind left off.
+const IN_RUNTIME = new Set(['saves', 'script', 'page', 'opened', 'bridge']);
 
 export class PagePlayer {
-  // `lines` is the page's console as {type, text}, `requests` what routeHosts records.
+  // `lines` is the page's console as {type, text}.
   // `frame`: the game runs in that frame of `page` (a portal's iframe); the
   // pointer then aims at the frame's place in the page.
-  // `strict`: such a line throws Unanswered instead of being counted in `skipped`.
-  constructor(page, lines, requests, { frame, strict = false } = {}) {
-    this.strict = strict;
+  constructor(page, lines, { frame } = {}) {
     this.page = frame || page;
     this.mouse = page.mouse;
     this.keyboard = page.keyboard;
     this.frame = frame || null;
     this.lines = lines;
-    this.requests = requests;
     this.logAt = 0;      // console lines before this index are behind the last log match
-    this.bridgeAt = 0;
-    this.openedAt = 0;
     this.frames = 0;
-    this.skipped = new Map(); // expectation kind -> how many were not checked
     this.adsClosed = 0;
     this.soundAt = 0;
     this.kitAt = {};
+    this.at = {};        // where each expectation the runtime answers left off
   }
 
   // Takes the game over from the page's animation frames (from its first
@@ -230,9 +227,9 @@ export class PagePlayer {
     }
   }
 
-  skip(kind) {
-    if (this.strict) throw new Unanswered(`the browser cannot answer "${kind}" here`);
-    this.skipped.set(kind, (this.skipped.get(kind) || 0) + 1);
+  // A line the test runtime answers as the headless runner does (autoplay_lines.h).
+  async runtimeLine(w, kind) {
+    this.at[kind] = await this.probe('line', JSON.stringify(w), String(this.at[kind] || 0));
   }
 
   async exec(w) {
@@ -280,21 +277,21 @@ export class PagePlayer {
         await this.advance(1);
         await this.keyboard.up('Escape');
         return this.advance(1);
-      case 'wait':
-        return this.advance(Math.round(Number(w[1]) * 60));
-      case 'frames':
-        return this.advance(Number(w[1]));
-      case 'call':
-        // The host page's one call into the game; other operations belong to scene controls.
-        if (w[2] !== 'Global.vexa_call') return this.skip(`call ${w[2]}`);
-        return this.page.evaluate((d) => Module.vexa_call(d), w[3] || '');
+      case 'wait': case 'frames': {
+        if (w.length < 2) throw new Error('needs 1 argument');
+        const n = w[1].trim() === '' ? NaN : Number(w[1]);
+        if (w[0] === 'wait' && !(Number.isFinite(n) && n >= 0)) throw new Error('expected seconds');
+        if (w[0] === 'frames' && !(Number.isInteger(n) && n >= 0)) throw new Error('expected a number of frames');
+        return this.advance(w[0] === 'wait' ? Math.round(n * 60) : n);
+      }
       case 'http': // answered by routeHosts from the start
         return undefined;
-      case 'kit':  // Android's kit: nothing of it runs in a browser
-      case 'page':
-        if (this.strict) throw new Unanswered(`the browser has no "${w[0]}"`);
-        return undefined;
+      // The page's kit and web view are the headless back end's simulations.
+      case 'call': case 'kit': case 'page':
+        return this.runtimeLine(w, w[0]);
       case 'expect':
+        if (w.length < 2) throw new Error('needs 1 argument');
+        if (IN_RUNTIME.has(w[1])) return this.runtimeLine(w, w[1]);
         return this.expect(w.slice(1));
       default:
         throw new Error(`unknown command "${w[0]}"`);
@@ -354,22 +351,6 @@ export class PagePlayer {
         const r = await nodeRect(this.page, a);
         if (!r || !r.found) throw new Error(`no node at "${a}"`);
         if (r.text !== b) throw new Error(`found ${JSON.stringify(r.text)}`);
-        return;
-      }
-      case 'bridge': {
-        const i = await this.findLine((l) => BRIDGE.test(l.text) && l.text.startsWith(a + ': '), this.bridgeAt);
-        if (i < 0) throw new Error(`the page's ${a} did not run`);
-        this.bridgeAt = i + 1;
-        return;
-      }
-      case 'opened': {
-        let i = -1;
-        for (let tries = 0; i < 0 && tries < 80; ++tries) {
-          i = this.requests.findIndex((r, k) => k >= this.openedAt && r.navigation && r.url === a);
-          if (i < 0) await new Promise((r) => setTimeout(r, 25));
-        }
-        if (i < 0) throw new Error(`no page opened ${a}; opened: ${this.requests.filter((r) => r.navigation).map((r) => r.url).join(', ')}`);
-        this.openedAt = i + 1;
         return;
       }
       case 'world': {
@@ -462,8 +443,7 @@ export class PagePlayer {
         return;
       }
       default:
-        // Saves are not visible to the page.
-        this.skip(kind);
+        throw new Error(`unknown expectation "${kind}"`);
     }
   }
 }

@@ -61,8 +61,8 @@ describe('the exported demo on a static server', { skip: missing }, () => {
   });
 
   // Plays the walkthrough in `target` (the page or its game frame) and checks the end page.
-  async function play(page, target, lines, requests) {
-    const player = new PagePlayer(page, lines, requests, { frame: target === page ? undefined : target });
+  async function play(page, target, lines) {
+    const player = new PagePlayer(page, lines, { frame: target === page ? undefined : target });
     await player.begin();
     await player.run(script);
     const score = await nodeRect(target, 'GameComplete/Score');
@@ -148,7 +148,7 @@ describe('the exported demo on a static server', { skip: missing }, () => {
       assert.equal(await page.isVisible('#bar'), false);
       assert.equal(await page.isVisible('#loading'), false, 'the loading screen goes with the first frame');
       assert.deepEqual(await crisp(page), { dpr: 1, sharp: true }, 'one canvas pixel per CSS pixel');
-      await play(page, page, lines, requests);
+      await play(page, page, lines);
       // Chromium decodes WebP: the pictures with a copy come as WebP.
       assert.ok(seen.some((u) => u.endsWith('/images/title.webp')));
       assert.ok(!seen.some((u) => u.endsWith('/images/title.png')));
@@ -182,7 +182,7 @@ describe('the exported demo on a static server', { skip: missing }, () => {
       assert.ok(frame, 'the game\'s frame');
       await waitReady(frame);
       assert.deepEqual(await crisp(frame), { dpr: 1, sharp: true }, 'one canvas pixel per CSS pixel');
-      await play(page, frame, lines, requests);
+      await play(page, frame, lines);
       onlyOwnFiles(seen.filter((u) => !u.startsWith(outer.url)));
 
       const saved = await savedBytes(frame);

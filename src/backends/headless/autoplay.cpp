@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/headless/autoplay_lines.h"
 #include "backends/headless/headless_game.h"
 #include "platform/behaviour.h"
 #include "platform/components.h"
@@ -73,13 +74,6 @@ bool load_script(const std::string& path, std::vector<ScriptLine>& out, std::str
 
 namespace {
 
-bool parse_number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
-
 std::string show(const json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
 
 } // namespace
@@ -87,7 +81,7 @@ std::string show(const json& j) { return j.is_string() ? j.get<std::string>() : 
 bool value_matches(const json& actual, const std::string& expected) {
     if (auto dots = expected.find(".."); dots != std::string::npos) {
         double lo, hi;
-        if (actual.is_number() && parse_number(expected.substr(0, dots), lo) && parse_number(expected.substr(dots + 2), hi)) {
+        if (actual.is_number() && parse_script_number(expected.substr(0, dots), lo) && parse_script_number(expected.substr(dots + 2), hi)) {
             double v = actual.get<double>();
             return v >= lo - 1e-9 && v <= hi + 1e-9;
         }
@@ -112,7 +106,7 @@ bool value_matches(const json& actual, const std::string& expected) {
     }
     if (actual.is_number()) {
         double v;
-        return parse_number(expected, v) && std::fabs(actual.get<double>() - v) <= 0.001;
+        return parse_script_number(expected, v) && std::fabs(actual.get<double>() - v) <= 0.001;
     }
     if (actual.is_null()) return expected == "null" || expected == "none";
     if (actual.is_string()) return actual.get<std::string>() == expected;
@@ -161,13 +155,6 @@ Vec2 node_point(const Node& n) {
     if (auto* c = n.get<BoxCollider>()) return n.local_to_world(c->offset);
     if (auto* s = n.get<SpriteRenderer>()) return n.local_to_world(s->unit_center());
     return n.position().xy();
-}
-
-// True when the line has `total` words; else says how many arguments `args` were needed.
-bool has_args(const std::vector<std::string>& w, size_t total, size_t args, std::string& failure) {
-    if (w.size() >= total) return true;
-    failure = "needs " + std::to_string(args) + " argument" + (args == 1 ? "" : "s");
-    return false;
 }
 
 Node* find_node(World& world, const std::string& path, std::string& failure) {
@@ -238,44 +225,17 @@ bool Autoplay::exec(const ScriptLine& line, std::string& failure) {
     } else if (cmd == "wait") {
         double s;
         if (!need(1)) return false;
-        if (!parse_number(w[1], s) || s < 0) { failure = "expected seconds"; return false; }
+        if (!parse_script_number(w[1], s) || s < 0) { failure = "expected seconds"; return false; }
         frames(static_cast<int>(std::llround(s * 60.0)));
     } else if (cmd == "frames") {
         double n;
         if (!need(1)) return false;
-        if (!parse_number(w[1], n) || n < 0 || std::floor(n) != n) { failure = "expected a number of frames"; return false; }
+        if (!parse_script_number(w[1], n) || n < 0 || std::floor(n) != n) { failure = "expected a number of frames"; return false; }
         frames(static_cast<int>(n));
     } else if (cmd == "call") {
-        if (!need(2)) return false;
-        Node* n = node_at(w[1]);
-        if (!n) return false;
-        auto dot = w[2].find('.');
-        if (dot == std::string::npos) { failure = "expected Behaviour.operation"; return false; }
-        Behaviour* b = n->behaviour(w[2].substr(0, dot));
-        if (!b) { failure = "no " + w[2].substr(0, dot) + " on \"" + w[1] + "\""; return false; }
-        json arg;
-        if (w.size() > 2 + 1) {
-            arg = json::parse(w[3], nullptr, false);
-            if (arg.is_discarded()) arg = w[3];
-        }
-        size_t errors_before = world.log().lines().size();
-        if (!world.call(b, w[2].substr(dot + 1), arg)) {
-            auto& lines = world.log().lines();
-            failure = lines.size() > errors_before ? lines.back().text : "call failed";
-            return false;
-        }
+        return call_line(world, w, failure);
     } else if (cmd == "kit") {
-        if (!need(1)) return false;
-        auto& kit = game_.platform().kit();
-        std::string what = w[1], arg = w.size() > 2 ? w[2] : "";
-        if (what == "interstitial" && (arg == "loaded" || arg == "unloaded")) kit.set_interstitial_loaded(arg == "loaded");
-        else if (what == "rewarded" && (arg == "loaded" || arg == "unloaded")) kit.set_rewarded_loaded(arg == "loaded");
-        else if (what == "rewarded" && (arg == "complete" || arg == "skip")) {
-            if (!kit.finish_rewarded(arg == "complete")) { failure = "no rewarded ad is showing"; return false; }
-        } else if (what == "no-popup") kit.set_no_popup(true);
-        else if (what == "answer" && (arg == "0" || arg == "1")) {
-            if (!kit.answer_dialog(arg == "1" ? 1 : 0)) { failure = "no dialog is open"; return false; }
-        } else { failure = "unknown kit command"; return false; }
+        return kit_line(game_.platform().kit(), w, failure);
     } else if (cmd == "http") {
         if (!need(2)) return false;
         auto& http = game_.platform().http();
@@ -283,7 +243,7 @@ bool Autoplay::exec(const ScriptLine& line, std::string& failure) {
             http.answer_error(w[1]);
         } else {
             double status;
-            if (!parse_number(w[2], status)) { failure = "expected a status number or \"error\""; return false; }
+            if (!parse_script_number(w[2], status)) { failure = "expected a status number or \"error\""; return false; }
             std::string body;
             if (w.size() > 3) {
                 std::ifstream in(fs::path(folder_) / w[3], std::ios::binary);
@@ -293,11 +253,7 @@ bool Autoplay::exec(const ScriptLine& line, std::string& failure) {
             http.answer(w[1], static_cast<int>(status), body);
         }
     } else if (cmd == "page") {
-        if (!need(2)) return false;
-        auto& view = game_.platform().web_view();
-        if (w[1] == "message") view.page_message(w[2]);
-        else if (w[1] == "foreign") view.foreign_message("https://foreign.invalid", w[2]);
-        else { failure = "expected \"page message PATH\" or \"page foreign PATH\""; return false; }
+        return page_line(game_.platform().web_view(), w, failure);
     } else if (cmd == "expect") {
         if (!need(1)) return false;
         return expect(line, failure);
@@ -315,19 +271,8 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
     HeadlessPlatform& hp = game_.platform();
     auto need = [&](size_t n) { return has_args(w, 2 + n, n, failure); };
     auto node_at = [&](const std::string& path) { return find_node(world, path, failure); };
-    // Finds `text` in `items` from `cursor` on; moves the cursor past it.
     auto ordered = [&](const std::vector<std::string>& items, size_t& cursor, const std::string& text,
-                       const char* kind) {
-        for (size_t i = cursor; i < items.size(); ++i)
-            if (items[i] == text) {
-                cursor = i + 1;
-                return true;
-            }
-        failure = std::string("no ") + kind + " \"" + text + "\"";
-        if (cursor < items.size()) failure += "; after the previous one came \"" + items.back() + "\"";
-        else failure += "; none since the previous one";
-        return false;
-    };
+                       const char* kind) { return expect_in_order(items, cursor, text, kind, failure); };
 
     if (what == "log" || what == "warning" || what == "error" || what == "no-log") {
         if (!need(1)) return false;
@@ -369,7 +314,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         int index = -1;
         if (auto br = field.find('['); br != std::string::npos && field.back() == ']') {
             double k;
-            if (!parse_number(field.substr(br + 1, field.size() - br - 2), k)) { failure = "bad index"; return false; }
+            if (!parse_script_number(field.substr(br + 1, field.size() - br - 2), k)) { failure = "bad index"; return false; }
             index = static_cast<int>(k);
             field = field.substr(0, br);
         }
@@ -414,7 +359,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         float got[3] = {v.x, v.y, v.z};
         for (size_t i = 4; i < w.size() && i < 7; ++i) {
             double e;
-            if (!parse_number(w[i], e)) { failure = "expected numbers"; return false; }
+            if (!parse_script_number(w[i], e)) { failure = "expected numbers"; return false; }
             if (std::fabs(got[i - 4] - e) > 0.001) {
                 failure = "found " + fmt_num(v.x) + " " + fmt_num(v.y) + (what == "local" ? " " + fmt_num(v.z) : "");
                 return false;
@@ -468,15 +413,7 @@ bool Autoplay::expect(const ScriptLine& line, std::string& failure) {
         failure = std::string("no sound ") + (what == "sound" ? "started" : "stopped") + " named \"" + w[2] + "\"";
         return false;
     }
-    if (what == "saves") {
-        double n;
-        if (!need(1) || !parse_number(w[2], n)) { failure = "expected a count"; return false; }
-        int total = hp.storage().write_count();
-        int since = total - saves_seen_;
-        saves_seen_ = total;
-        if (since != static_cast<int>(n)) { failure = "found " + std::to_string(since); return false; }
-        return true;
-    }
+    if (what == "saves") return expect_saves(hp.storage().write_count(), saves_seen_, w, failure);
     if (what == "opened") return need(1) && ordered(hp.url_opener().opened(), opened_cursor_, w[2], "opened address");
     if (what == "script") return need(1) && ordered(hp.host_page().scripts(), script_cursor_, w[2], "script");
     if (what == "page") return need(1) && ordered(hp.web_view().loaded_pages(), page_cursor_, w[2], "page");

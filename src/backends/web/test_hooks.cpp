@@ -5,10 +5,15 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "backends/headless/autoplay_lines.h"
+#include "backends/headless/headless_host_page.h"
+#include "backends/headless/headless_url_opener.h"
 #include "backends/web/web_game.h"
 #include "platform/completion_queue.h"
 #include "platform/components.h"
@@ -36,9 +41,99 @@ const char* reply(const nlohmann::json& j) {
     return answer.c_str();
 }
 
+// The page's host page and url opener, each with the headless back end's
+// record of what it was asked in front: `expect script`, `bridge` and
+// `opened` read what the game asked for, as on the headless back end,
+// whether or not the page could do it.
+class RecordedHostPage final : public lk::HostPage {
+public:
+    explicit RecordedHostPage(lk::HostPage* page) : page_(page) {}
+    void open_in_new_tab(const std::string& url) override {
+        record.open_in_new_tab(url);
+        if (page_) page_->open_in_new_tab(url);
+    }
+    void call_bridge(const std::string& name, const std::vector<std::string>& args) override {
+        record.call_bridge(name, args);
+        if (page_) page_->call_bridge(name, args);
+    }
+    lk::HeadlessHostPage record;
+
+private:
+    lk::HostPage* page_;
+};
+
+class RecordedUrlOpener final : public lk::UrlOpener {
+public:
+    explicit RecordedUrlOpener(lk::UrlOpener* opener) : opener_(opener) {}
+    void open_url(const std::string& url) override {
+        record.open_url(url);
+        if (opener_) opener_->open_url(url);
+    }
+    lk::HeadlessUrlOpener record;
+
+private:
+    lk::UrlOpener* opener_;
+};
+
+struct Recorders {
+    RecordedHostPage host_page;
+    RecordedUrlOpener url_opener;
+};
+// The page's one game has them from its start on.
+std::unique_ptr<Recorders> recorders;
+
+// A script line the headless runner answers from the world and the
+// simulated services (autoplay_lines.h), answered the same way: `words_json`
+// the line's words as a JSON array, `cursor_text` where the previous
+// expectation of its kind left off. {"value": the cursor after it} when it
+// holds, else {"error": the headless runner's failure}.
+const char* answer_line(lk::WebGame* game, const std::string& words_json, const std::string& cursor_text) {
+    if (!recorders) return reply({{"error", "the game has not started"}});
+    nlohmann::json parsed = nlohmann::json::parse(words_json, nullptr, false);
+    std::vector<std::string> w;
+    if (parsed.is_array())
+        for (const auto& word : parsed)
+            if (word.is_string()) w.push_back(word.get<std::string>());
+    if (w.empty() || w.size() != parsed.size()) return reply({{"error", "expected the line's words"}});
+    double at = 0;
+    std::size_t cursor = lk::parse_script_number(cursor_text, at) && at > 0 ? static_cast<std::size_t>(at) : 0;
+    std::string failure;
+    bool ok = false;
+    const std::string& cmd = w[0];
+    const std::string what = w.size() > 1 ? w[1] : "";
+    auto ordered = [&](const std::vector<std::string>& items, const char* kind) {
+        return lk::has_args(w, 3, 1, failure) && lk::expect_in_order(items, cursor, w[2], kind, failure);
+    };
+    if (cmd == "call") ok = lk::call_line(game->world(), w, failure);
+    else if (cmd == "kit") ok = lk::kit_line(game->kit(), w, failure);
+    else if (cmd == "page") ok = lk::page_line(game->web_view(), w, failure);
+    else if (cmd == "expect" && what == "saves") {
+        int seen = static_cast<int>(cursor);
+        ok = lk::expect_saves(game->world().platform().storage->write_count(), seen, w, failure);
+        cursor = static_cast<std::size_t>(std::max(0, seen));
+    } else if (cmd == "expect" && what == "script") ok = ordered(recorders->host_page.record.scripts(), "script");
+    else if (cmd == "expect" && what == "page") ok = ordered(game->web_view().loaded_pages(), "page");
+    else if (cmd == "expect" && what == "opened") ok = ordered(recorders->url_opener.record.opened(), "opened address");
+    else if (cmd == "expect" && what == "bridge") {
+        std::vector<std::string> names;
+        for (const auto& c : recorders->host_page.record.bridge_calls()) names.push_back(c.name);
+        ok = ordered(names, "bridge call");
+    } else {
+        return reply({{"error", "no probe for the line " + cmd + " " + what}});
+    }
+    return ok ? reply({{"value", cursor}}) : reply({{"error", failure}});
+}
+
 } // namespace
 
 extern "C" {
+
+// Before the scene starts: the recorders in front of the page's services.
+void lk_test_services(lk::Platform* p) {
+    if (!recorders) recorders.reset(new Recorders{RecordedHostPage(p->host_page), RecordedUrlOpener(p->url_opener)});
+    p->host_page = &recorders->host_page;
+    p->url_opener = &recorders->url_opener;
+}
 
 // ?seed=N in the page's address: the engine's random source starts from N
 // (as autoplay's --seed does) and the game moves only by Module.step, from
@@ -126,11 +221,14 @@ EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
 // (the headless runner's messages where it fails): `world` and `tag` of the
 // node at `path`; `node`, its local transform, sprite and collider; `field` of it, `arg` naming Behaviour.FIELD; `paused` and
 // `volume` of the audio; `sounds`, every sound started and stopped; `kit`,
-// what the game asked of the simulated kit (toasts, dialogs, shares, ads).
+// what the game asked of the simulated kit (toasts, dialogs, shares, ads);
+// `line`, a script line answered as the headless runner answers it (`path`
+// its words as JSON, `arg` its kind's cursor).
 EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* path, const char* arg_c) {
     lk::WebGame* game = lk::web_game();
     if (!game || !what_c) return reply({{"error", "the game has not started"}});
     const std::string what = what_c, arg = arg_c ? arg_c : "";
+    if (what == "line") return answer_line(game, path ? path : "", arg);
     if (what == "paused") return reply({{"value", game->audio().paused()}});
     if (what == "volume") return reply({{"value", game->audio().master_volume()}});
     if (what == "sounds") {

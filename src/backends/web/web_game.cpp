@@ -47,6 +47,14 @@ WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std
 
 WebGame::~WebGame() = default;
 
+} // namespace lk
+
+// Defined only in the test build (test_hooks.cpp): puts services that record
+// what the game asks of them in front of these, before the scene starts.
+extern "C" __attribute__((weak)) void lk_test_services(lk::Platform* platform);
+
+namespace lk {
+
 Platform WebGame::platform() {
     Platform p;
     p.kind = PlatformKind::Web;
@@ -60,6 +68,7 @@ Platform WebGame::platform() {
     p.screenshot = &screenshot_;
     p.audio = &audio_;
     p.completions = &completions_;
+    if (lk_test_services) lk_test_services(&p);
     return p;
 }
 
