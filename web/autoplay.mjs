@@ -2,10 +2,10 @@
 // presses, releases, drags and the back key are real mouse and keyboard
 // events at the node's place on the canvas. The game is stepped by exactly
 // the frames the script says (Module.step), so a script meets the same
-// timing here as on the headless back end. What the page cannot observe by
-// itself (saves, the simulated kit and web view, what the game asked of the
-// host page and the url opener, calls of operations) the test runtime's
-// probes answer with the headless runner's own code (test_hooks.cpp).
+// timing here as on the headless back end. Expectations, calls of
+// operations and the lines that steer the simulated kit and web view go to
+// the test runtime's probe, which answers them with the headless runner's own
+// code (test_hooks.cpp, autoplay_lines.h): the same meaning and messages.
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -111,38 +111,6 @@ export async function routeHosts(context, answers, requests, { site, portal, loc
   });
 }
 
-// Compares a field's value with the script's text as autoplay does: a range
-// "a..b", a list "1,2,3", true/false, numbers within 0.001, else the text.
-export function valueMatches(actual, expected) {
-  const dots = expected.indexOf('..');
-  if (dots >= 0 && typeof actual === 'number') {
-    const lo = Number(expected.slice(0, dots)), hi = Number(expected.slice(dots + 2));
-    if (Number.isFinite(lo) && Number.isFinite(hi)) return actual >= lo - 1e-9 && actual <= hi + 1e-9;
-  }
-  if (Array.isArray(actual)) {
-    const parts = expected === '' ? [] : expected.split(',');
-    return parts.length === actual.length && parts.every((p, i) => valueMatches(actual[i], p));
-  }
-  if (typeof actual === 'boolean') return expected.toLowerCase() === String(actual);
-  if (typeof actual === 'number') {
-    const v = Number(expected);
-    return expected.trim() !== '' && Number.isFinite(v) && Math.abs(actual - v) <= 0.001;
-  }
-  if (actual === null) return expected === 'null' || expected === 'none';
-  if (typeof actual === 'string') return actual === expected;
-  return JSON.stringify(actual) === expected;
-}
-
-// A number as the headless runner prints one: at most three decimals, no trailing zeros.
-function fmtNum(v) {
-  const t = (Math.round(v * 1000) / 1000).toFixed(3).replace(/\.?0+$/, '');
-  return t === '-0' ? '0' : t;
-}
-
-const LEVEL = { log: null, warning: 'warning', error: 'error' };
-// Expectations the test runtime answers whole, each from where the previous one of its kind left off.
-const IN_RUNTIME = new Set(['saves', 'script', 'page', 'opened', 'bridge']);
-
 export class PagePlayer {
   // `lines` is the page's console as {type, text}.
   // `frame`: the game runs in that frame of `page` (a portal's iframe); the
@@ -153,12 +121,9 @@ export class PagePlayer {
     this.keyboard = page.keyboard;
     this.frame = frame || null;
     this.lines = lines;
-    this.logAt = 0;      // console lines before this index are behind the last log match
     this.frames = 0;
     this.adsClosed = 0;
-    this.soundAt = 0;
-    this.kitAt = {};
-    this.at = {};        // where each expectation the runtime answers left off
+    this.at = {};        // where the script's expectations stand (test_hooks.cpp)
   }
 
   // Takes the game over from the page's animation frames (from its first
@@ -227,13 +192,16 @@ export class PagePlayer {
     }
   }
 
-  // A line the test runtime answers as the headless runner does (autoplay_lines.h).
-  async runtimeLine(w, kind) {
-    this.at[kind] = await this.probe('line', JSON.stringify(w), String(this.at[kind] || 0));
+  // A line the test runtime answers with the headless runner's code (autoplay_lines.h).
+  async runtimeLine(w) {
+    this.at = await this.probe('line', JSON.stringify(w), JSON.stringify(this.at));
   }
 
   async exec(w) {
     const mouse = this.mouse;
+    // As the headless runner words a missing argument.
+    const ARGS = { press: 1, click: 1, move: 1, key: 1, drag: 2 };
+    if (w.length <= (ARGS[w[0]] || 0)) throw new Error(`needs ${ARGS[w[0]]} argument${ARGS[w[0]] === 1 ? '' : 's'}`);
     switch (w[0]) {
       case 'press': {
         const [x, y] = await this.point(w[1]);
@@ -286,24 +254,12 @@ export class PagePlayer {
       }
       case 'http': // answered by routeHosts from the start
         return undefined;
-      // The page's kit and web view are the headless back end's simulations.
-      case 'call': case 'kit': case 'page':
-        return this.runtimeLine(w, w[0]);
-      case 'expect':
-        if (w.length < 2) throw new Error('needs 1 argument');
-        if (IN_RUNTIME.has(w[1])) return this.runtimeLine(w, w[1]);
-        return this.expect(w.slice(1));
+      // The page's kit and web view are the headless back end's simulations;
+      // what the game did is read from the game itself.
+      case 'call': case 'kit': case 'page': case 'expect':
+        return this.runtimeLine(w);
       default:
         throw new Error(`unknown command "${w[0]}"`);
-    }
-  }
-
-  // Console lines arrive a moment after the frame that wrote them.
-  async findLine(pred, from) {
-    for (let tries = 0; ; ++tries) {
-      const i = this.lines.findIndex((l, k) => k >= from && pred(l));
-      if (i >= 0 || tries >= 40) return i;
-      await new Promise((r) => setTimeout(r, 25));
     }
   }
 
@@ -313,138 +269,6 @@ export class PagePlayer {
     if (!got) throw new Unanswered(`this page has no probe for "${what}"`);
     if (got.error) throw new Error(got.error);
     return got.value;
-  }
-
-  async expect(w) {
-    const [kind, a, b] = w;
-    switch (kind) {
-      case 'log': case 'warning': case 'error': {
-        const level = LEVEL[kind];
-        const i = await this.findLine((l) => l.text === a && (!level || l.type === level), this.logAt);
-        if (i < 0) throw new Error(`no ${kind === 'log' ? 'log line' : kind} "${a}" after the previous match`);
-        this.logAt = i + 1;
-        return;
-      }
-      case 'no-log': {
-        const i = this.lines.findIndex((l, k) => k >= this.logAt && l.text === a);
-        if (i >= 0) throw new Error(`the log has "${a}"`);
-        return;
-      }
-      case 'active': case 'inactive': case 'missing': {
-        const r = await nodeRect(this.page, a);
-        const found = !!(r && r.found), active = found && r.active;
-        const ok = kind === 'active' ? active : kind === 'inactive' ? !active : !found;
-        if (!ok) throw new Error(kind === 'active' ? (found ? 'the node is inactive' : 'no node there')
-                                 : kind === 'inactive' ? 'the node is active' : 'a node is there');
-        return;
-      }
-      case 'state': {
-        const m = /^(?:(\w+)\.)?(\w+)(?:\[(\d+)\])?$/.exec(a);
-        if (!m) throw new Error(`cannot read the field ${a}`);
-        const got = await this.page.evaluate(([c, f]) => Module.classField(c, f), [m[1] || 'Global', m[2]]);
-        if (got.error) throw new Error(`no class-wide field ${m[1] || 'Global'}.${m[2]}`);
-        const value = m[3] === undefined ? got.value : got.value[Number(m[3])];
-        if (!valueMatches(value, b)) throw new Error(`found ${JSON.stringify(value)}`);
-        return;
-      }
-      case 'text': {
-        const r = await nodeRect(this.page, a);
-        if (!r || !r.found) throw new Error(`no node at "${a}"`);
-        if (r.text !== b) throw new Error(`found ${JSON.stringify(r.text)}`);
-        return;
-      }
-      case 'world': {
-        if (b !== 'position') throw new Error('only "world PATH position X Y"');
-        const v = await this.probe('world', a);
-        const want = [Number(w[3]), Number(w[4])];
-        if (!(want.every(Number.isFinite) && v.every((x, i) => Math.abs(x - want[i]) <= 0.001)))
-          throw new Error(`found ${v.map(fmtNum).join(' ')}`);
-        return;
-      }
-      case 'local': {
-        const v = (await this.probe('node', a))[b];
-        if (!v) throw new Error('expected position, scale or rotation');
-        for (let i = 3; i < w.length && i < 6; ++i) {
-          const e = Number(w[i]);
-          if (w[i].trim() === '' || !Number.isFinite(e)) throw new Error('expected numbers');
-          if (Math.abs(v[i - 3] - e) > 0.001) throw new Error(`found ${v.map(fmtNum).join(' ')}`);
-        }
-        return;
-      }
-      case 'order': case 'alpha': case 'sprite': case 'collider': {
-        const node = await this.probe('node', a);
-        const sprite = node.sprite, c = node.collider;
-        if (kind !== 'collider' && !sprite) throw new Error('the node has no sprite');
-        if (kind === 'order' && !valueMatches(sprite.order, b ?? '')) throw new Error(`found ${sprite.order}`);
-        if (kind === 'alpha' && !valueMatches(sprite.alpha, b ?? '')) throw new Error(`found ${fmtNum(sprite.alpha)}`);
-        if (kind === 'sprite') {
-          const got = sprite.enabled ? 'enabled' : 'disabled';
-          if (got !== b) throw new Error(`found ${got}`);
-        }
-        if (kind === 'collider') {
-          const ok = b === 'none' ? !c : c && ((b === 'enabled' && c.enabled) || (b === 'disabled' && !c.enabled) ||
-                                              (b === 'trigger' && c.trigger));
-          if (!ok) throw new Error(!c ? 'no collider' : (c.enabled ? 'enabled' : 'disabled') + (c.trigger ? ', trigger' : ''));
-        }
-        return;
-      }
-      case 'tag': {
-        const v = await this.probe('tag', a);
-        if (v !== b) throw new Error(`found ${v}`);
-        return;
-      }
-      case 'field': {
-        const v = await this.probe('field', a, b);
-        if (!valueMatches(v, w[3] ?? '')) throw new Error(`found ${typeof v === 'string' ? v : JSON.stringify(v)}`);
-        return;
-      }
-      case 'paused': {
-        const v = await this.probe('paused');
-        if (!valueMatches(v, a ?? '')) throw new Error(`found ${v}`);
-        return;
-      }
-      case 'volume': {
-        const v = await this.probe('volume');
-        if (!valueMatches(v, a ?? '')) throw new Error(`found ${fmtNum(v)}`);
-        return;
-      }
-      case 'sound': case 'stopped': {
-        const events = await this.probe('sounds');
-        const want = kind === 'sound' ? 'play' : 'stop';
-        const stem = (clip) => path.basename(clip, path.extname(clip));
-        for (let i = this.soundAt; i < events.length; ++i) {
-          const e = events[i];
-          if (e.kind === want && (e.name === a || e.clip === a || stem(e.clip) === a)) {
-            this.soundAt = i + 1;
-            return;
-          }
-        }
-        throw new Error(`no sound ${kind === 'sound' ? 'started' : 'stopped'} named "${a}"`);
-      }
-      case 'toast': case 'dialog': case 'share': case 'ad': {
-        const ad = kind === 'ad';
-        const events = (await this.probe('kit')).filter((e) =>
-          ad ? ['interstitial', 'rewarded', 'banner'].includes(e.kind) : e.kind === kind);
-        const items = events.map((e) => (ad ? e.kind : e.text));
-        const cursor = this.kitAt[kind] || 0;
-        if ((ad || kind === 'dialog') && b !== undefined) {
-          if (b !== 'shown' && b !== 'not-shown') throw new Error(`expected "shown" or "not-shown" after the ${kind}`);
-          const i = items.findIndex((t, k) => k >= cursor && t === a && events[k].shown === (b === 'shown'));
-          if (i < 0) throw new Error(`no ${kind} "${a}" ${b} since the previous one`);
-          this.kitAt[kind] = i + 1;
-          return;
-        }
-        const i = items.findIndex((t, k) => k >= cursor && t === a);
-        if (i < 0) {
-          throw new Error(`no ${kind} "${a}"` + (cursor < items.length ? `; after the previous one came "${items[items.length - 1]}"`
-                                                                       : '; none since the previous one'));
-        }
-        this.kitAt[kind] = i + 1;
-        return;
-      }
-      default:
-        throw new Error(`unknown expectation "${kind}"`);
-    }
   }
 }
 

@@ -27,8 +27,8 @@ const lineOf = (message) => Number((/: line (\d+): /.exec(message) || [])[1]);
 // Each script's closing message of a run of several.
 const closing = (stderr) => stderr.trim().split('\n').filter((l) => /^\S+: (every|line \d+)/.test(l));
 
-// The lines the test runtime answers with the headless runner's own code:
-// each in a script that passes and one that fails at its last line, played
+// Lines the test runtime answers with the headless runner's own code: each
+// in a script that passes and one that fails at its last line, played
 // one after the other in one browser on one save folder, as two headless runs
 // on one. On the web kind no dialog opens and no web view loads a page, so
 // `kit answer` and `expect page` can only fail there, as they do headless.
@@ -46,6 +46,9 @@ const RUNTIME_LINES = [
     'expect ad interstitial not-shown'],
    ['kit rewarded unloaded', `call ${ADS} EMP_Script.OnAlertCompleteHandler 0`, 'kit rewarded skip']],
   ['kit: dialogs', 'demo', ['kit no-popup', 'frames 1'], ['kit no-popup', 'kit answer 1']],
+  // Read from the game's own log, so the failure names the game's next line, not the page's.
+  ['expect log', 'sample', ['expect log "root awake"', 'frames 1', 'expect log "root start"'],
+   ['frames 1', 'expect log "root awake"', 'expect error "root start"']],
   ['page and expect page', 'sample', ['page message done', 'page foreign done', 'frames 1'],
    ['page message done', 'expect page https://ads.example.com/']],
   ['expect saves', 'demo', ['wait 0.2', 'expect saves 1', 'frames 5', 'expect saves 0'], ['wait 0.2', 'expect saves 2']],

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -82,12 +83,41 @@ struct Recorders {
 // The page's one game has them from its start on.
 std::unique_ptr<Recorders> recorders;
 
+// Where a script's expectations stand, as the page keeps it between lines.
+nlohmann::json cursors_json(const lk::ScriptCursors& at) {
+    return {{"log", at.log},       {"sound", at.sound}, {"opened", at.opened}, {"script", at.script},
+            {"bridge", at.bridge}, {"page", at.page},   {"toast", at.toast},   {"dialog", at.dialog},
+            {"share", at.share},   {"ad", at.ad},       {"saves", at.saves}};
+}
+
+lk::ScriptCursors cursors_of(const nlohmann::json& j) {
+    lk::ScriptCursors at;
+    if (!j.is_object()) return at;
+    auto read = [&](const char* key, auto& into) {
+        auto it = j.find(key);
+        if (it != j.end() && it->is_number_integer() && it->template get<long long>() >= 0)
+            into = static_cast<std::remove_reference_t<decltype(into)>>(it->template get<long long>());
+    };
+    read("log", at.log);
+    read("sound", at.sound);
+    read("opened", at.opened);
+    read("script", at.script);
+    read("bridge", at.bridge);
+    read("page", at.page);
+    read("toast", at.toast);
+    read("dialog", at.dialog);
+    read("share", at.share);
+    read("ad", at.ad);
+    read("saves", at.saves);
+    return at;
+}
+
 // A script line the headless runner answers from the world and the
-// simulated services (autoplay_lines.h), answered the same way: `words_json`
-// the line's words as a JSON array, `cursor_text` where the previous
-// expectation of its kind left off. {"value": the cursor after it} when it
-// holds, else {"error": the headless runner's failure}.
-const char* answer_line(lk::WebGame* game, const std::string& words_json, const std::string& cursor_text) {
+// simulated services (autoplay_lines.h), answered the same way: every
+// `expect`, `call`, `kit` and `page` line. `words_json` is the line's words
+// as a JSON array, `cursors` where its expectations stand; {"value": where
+// they stand after it} when it holds, else {"error": the headless runner's failure}.
+const char* answer_line(lk::WebGame* game, const std::string& words_json, const std::string& cursors) {
     if (!recorders) return reply({{"error", "the game has not started"}});
     nlohmann::json parsed = nlohmann::json::parse(words_json, nullptr, false);
     std::vector<std::string> w;
@@ -95,33 +125,29 @@ const char* answer_line(lk::WebGame* game, const std::string& words_json, const 
         for (const auto& word : parsed)
             if (word.is_string()) w.push_back(word.get<std::string>());
     if (w.empty() || w.size() != parsed.size()) return reply({{"error", "expected the line's words"}});
-    double at = 0;
-    std::size_t cursor = lk::parse_script_number(cursor_text, at) && at > 0 ? static_cast<std::size_t>(at) : 0;
+    lk::ScriptCursors at = cursors_of(nlohmann::json::parse(cursors, nullptr, false));
+    lk::World& world = game->world();
     std::string failure;
     bool ok = false;
-    const std::string& cmd = w[0];
-    const std::string what = w.size() > 1 ? w[1] : "";
-    auto ordered = [&](const std::vector<std::string>& items, const char* kind) {
-        return lk::has_args(w, 3, 1, failure) && lk::expect_in_order(items, cursor, w[2], kind, failure);
-    };
-    if (cmd == "call") ok = lk::call_line(game->world(), w, failure);
-    else if (cmd == "kit") ok = lk::kit_line(game->kit(), w, failure);
-    else if (cmd == "page") ok = lk::page_line(game->web_view(), w, failure);
-    else if (cmd == "expect" && what == "saves") {
-        int seen = static_cast<int>(cursor);
-        ok = lk::expect_saves(game->world().platform().storage->write_count(), seen, w, failure);
-        cursor = static_cast<std::size_t>(std::max(0, seen));
-    } else if (cmd == "expect" && what == "script") ok = ordered(recorders->host_page.record.scripts(), "script");
-    else if (cmd == "expect" && what == "page") ok = ordered(game->web_view().loaded_pages(), "page");
-    else if (cmd == "expect" && what == "opened") ok = ordered(recorders->url_opener.record.opened(), "opened address");
-    else if (cmd == "expect" && what == "bridge") {
-        std::vector<std::string> names;
-        for (const auto& c : recorders->host_page.record.bridge_calls()) names.push_back(c.name);
-        ok = ordered(names, "bridge call");
+    if (w[0] == "call") ok = lk::call_line(world, w, failure);
+    else if (w[0] == "kit") ok = lk::kit_line(game->kit(), w, failure);
+    else if (w[0] == "page") ok = lk::page_line(game->web_view(), w, failure);
+    else if (w[0] == "expect" && world.registry()) {
+        lk::Storage* storage = world.platform().storage;
+        lk::ScriptView view{world,
+                            *world.registry(),
+                            game->audio(),
+                            game->audio().events(),
+                            game->kit(),
+                            game->web_view(),
+                            recorders->url_opener.record.opened(),
+                            recorders->host_page.record,
+                            [storage] { return storage ? storage->write_count() : 0; }};
+        ok = lk::expect_line(view, at, w, failure);
     } else {
-        return reply({{"error", "no probe for the line " + cmd + " " + what}});
+        return reply({{"error", "no probe for the line " + w[0]}});
     }
-    return ok ? reply({{"value", cursor}}) : reply({{"error", failure}});
+    return ok ? reply({{"value", cursors_json(at)}}) : reply({{"error", failure}});
 }
 
 } // namespace
@@ -194,6 +220,8 @@ EMSCRIPTEN_KEEPALIVE double lk_test_step(int n) {
     lk::WebGame* game = lk::web_game();
     if (!game) return -1;
     game->set_manual(true);
+    // A script's log expectations read the whole log, as on the headless back end.
+    game->world().log().set_limit(0);
     return static_cast<double>(game->step(std::max(0, n), true));
 }
 
@@ -223,7 +251,7 @@ EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
 // `volume` of the audio; `sounds`, every sound started and stopped; `kit`,
 // what the game asked of the simulated kit (toasts, dialogs, shares, ads);
 // `line`, a script line answered as the headless runner answers it (`path`
-// its words as JSON, `arg` its kind's cursor).
+// its words as JSON, `arg` where the script's expectations stand, as JSON).
 EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* path, const char* arg_c) {
     lk::WebGame* game = lk::web_game();
     if (!game || !what_c) return reply({{"error", "the game has not started"}});
