@@ -78,7 +78,22 @@ async function runScript(browser, o, file, save) {
   const context = await browser.newContext({ viewport: { width: o.width, height: o.height } });
   const requests = [];
   // Under the portal's host name the local server answers as the page's own origin.
-  await routeHosts(context, httpAnswers(script, path.dirname(file)), requests, o.host ? { site: o.url, portal: o.host } : {});
+  // Each counts from its line on, as the player reaches it.
+  const answers = httpAnswers(script, path.dirname(file)).map((a) => ({ ...a, armed: false }));
+  await routeHosts(context, answers, requests, o.host ? { site: o.url, portal: o.host } : {});
+  // The script speaks for the host page (`call . Global.vexa_call DOMAIN`), as
+  // on the headless web kind: the page does not make that call itself.
+  await context.addInitScript(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        if (m && typeof m === 'object') delete m.onGameReady;
+        module = m;
+      },
+    });
+  });
   const page = await context.newPage();
   const lines = [];
   // Printed from the page the script plays on (a save taken in starts the page again).
@@ -106,7 +121,7 @@ async function runScript(browser, o, file, save) {
       lines.forEach(echo);
       live = true;
     }
-    const player = new PagePlayer(page, lines);
+    const player = new PagePlayer(page, lines, { answers });
     await player.begin();
     let code = 0;
     try {

@@ -6,6 +6,7 @@
 // operations and the lines that steer the simulated kit and web view go to
 // the test runtime's probe, which answers them with the headless runner's own
 // code (test_hooks.cpp, autoplay_lines.h): the same meaning and messages.
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -58,10 +59,13 @@ export function parseScript(text) {
   return out;
 }
 
-// The script's `http` answers, in order, as {url, status, file}; FILE is beside the script.
+// The script's `http` answers, in order, as {url, status, file, line, armed};
+// FILE is beside the script. An answer counts once `armed`: a player given
+// the answers arms each when it reaches its line, as the headless runner
+// queues it then.
 export function httpAnswers(lines, folder) {
   return lines.filter((l) => l.words[0] === 'http').map((l) => ({
-    url: l.words[1], status: l.words[2], file: l.words[3] && path.join(folder, l.words[3]),
+    url: l.words[1], status: l.words[2], file: l.words[3] && path.join(folder, l.words[3]), line: l.number, armed: true,
   }));
 }
 
@@ -94,7 +98,9 @@ export async function routeHosts(context, answers, requests, { site, portal, loc
       }
     }
     requests.push({ url: req.url(), navigation: req.isNavigationRequest() });
-    const next = (queue.get(req.url()) || []).shift();
+    const waiting = queue.get(req.url()) || [];
+    const at = waiting.findIndex((a) => a.armed);
+    const next = at >= 0 ? waiting.splice(at, 1)[0] : undefined;
     if (next && next.status !== 'error') {
       const body = next.file ? await readFile(next.file) : '';
       await route.fulfill({
@@ -115,7 +121,11 @@ export class PagePlayer {
   // `lines` is the page's console as {type, text}.
   // `frame`: the game runs in that frame of `page` (a portal's iframe); the
   // pointer then aims at the frame's place in the page.
-  constructor(page, lines, { frame } = {}) {
+  // `answers`: the script's httpAnswers as routeHosts serves them, each
+  // armed when its line is reached (without them every answer counts from the start).
+  constructor(page, lines, { frame, answers } = {}) {
+    this.answers = answers || null;
+    for (const a of this.answers || []) a.armed = false;
     this.page = frame || page;
     this.mouse = page.mouse;
     this.keyboard = page.keyboard;
@@ -179,6 +189,7 @@ export class PagePlayer {
   async run(script, { onLine } = {}) {
     for (const line of script) {
       try {
+        if (line.words[0] === 'http') this.http(line);
         await this.exec(line.words);
       } catch (err) {
         if (err instanceof Unanswered) {
@@ -190,6 +201,18 @@ export class PagePlayer {
       }
       if (onLine) onLine(line);
     }
+  }
+
+  // An `http` line checked as the headless runner checks it; its answer counts from now on.
+  http(line) {
+    const w = line.words;
+    if (w.length < 3) throw new Error('needs 2 arguments');
+    const answer = (this.answers || []).find((a) => a.line === line.number);
+    if (w[2] !== 'error') {
+      if (w[2].trim() === '' || !Number.isFinite(Number(w[2]))) throw new Error('expected a status number or "error"');
+      if (answer && answer.file && !existsSync(answer.file)) throw new Error(`cannot read "${w[3]}" beside the script`);
+    }
+    if (answer) answer.armed = true;
   }
 
   // A line the test runtime answers with the headless runner's code (autoplay_lines.h).
@@ -252,7 +275,7 @@ export class PagePlayer {
         if (w[0] === 'frames' && !(Number.isInteger(n) && n >= 0)) throw new Error('expected a number of frames');
         return this.advance(w[0] === 'wait' ? Math.round(n * 60) : n);
       }
-      case 'http': // answered by routeHosts from the start
+      case 'http': // checked and armed by run(); routeHosts answers it
         return undefined;
       // The page's kit and web view are the headless back end's simulations;
       // what the game did is read from the game itself.

@@ -34,6 +34,7 @@ const closing = (stderr) => stderr.trim().split('\n').filter((l) => /^\S+: (ever
 // `kit answer` and `expect page` can only fail there, as they do headless.
 const ADS = 'ads'; // the demo's EMP_Script
 const NEW_TAB = "window.open('https://games.example.com/', '_blank', 'noopener,noreferrer')";
+const CONTROLLER = 'http https://assets.example.com/clockmakers-attic/Ad_Controller.json 200 ad_controller.json';
 const PLAYING = ['wait 0.2', 'click Title/Play_Page/Play', 'wait 0.3', 'click inventory/Web_logo'];
 const RUNTIME_LINES = [
   // name, scene, the passing script, the failing one
@@ -49,6 +50,8 @@ const RUNTIME_LINES = [
   // Read from the game's own log, so the failure names the game's next line, not the page's.
   ['expect log', 'sample', ['expect log "root awake"', 'frames 1', 'expect log "root start"'],
    ['frames 1', 'expect log "root awake"', 'expect error "root start"']],
+  // An answer counts from its line on: a fetch before it fails as a network error.
+  ['http', 'demo', [CONTROLLER, 'wait 0.1', 'expect log "json_loaded"'], ['wait 0.1', CONTROLLER, 'expect log "json_loaded"']],
   ['page and expect page', 'sample', ['page message done', 'page foreign done', 'frames 1'],
    ['page message done', 'expect page https://ads.example.com/']],
   ['expect saves', 'demo', ['wait 0.2', 'expect saves 1', 'frames 5', 'expect saves 0'], ['wait 0.2', 'expect saves 2']],
