@@ -76,11 +76,10 @@ async function runScript(browser, o, file, save) {
     return { code: 1 };
   }
   const context = await browser.newContext({ viewport: { width: o.width, height: o.height } });
-  const requests = [];
   // Under the portal's host name the local server answers as the page's own origin.
   // Each counts from its line on, as the player reaches it.
   const answers = httpAnswers(script, path.dirname(file)).map((a) => ({ ...a, armed: false }));
-  await routeHosts(context, answers, requests, o.host ? { site: o.url, portal: o.host } : {});
+  await routeHosts(context, answers, o.host ? { site: o.url, portal: o.host } : {});
   // The script speaks for the host page (`call . Global.vexa_call DOMAIN`), as
   // on the headless web kind: the page does not make that call itself.
   await context.addInitScript(() => {

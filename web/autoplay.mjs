@@ -73,11 +73,11 @@ const TYPES = { '.json': 'application/json', '.png': 'image/png', '.txt': 'text/
 
 // Answers the page's fetches to other hosts from the script's `http` lines
 // (each the answer to the next GET of its address; `error` is a network
-// error) and records every request there, so opened addresses can be checked.
+// error); a page the game opens gets a placeholder.
 // `site` (the test server) also answers as `http://PORTAL/`, so the page runs
 // under a portal's host name as it would on the portal. Anything else leaving
 // the machine fails as a network error.
-export async function routeHosts(context, answers, requests, { site, portal, local = [] } = {}) {
+export async function routeHosts(context, answers, { site, portal, local = [] } = {}) {
   const queue = new Map();
   for (const a of answers) {
     if (!queue.has(a.url)) queue.set(a.url, []);
@@ -97,7 +97,6 @@ export async function routeHosts(context, answers, requests, { site, portal, loc
         return route.abort().catch(() => {});
       }
     }
-    requests.push({ url: req.url(), navigation: req.isNavigationRequest() });
     const waiting = queue.get(req.url()) || [];
     const at = waiting.findIndex((a) => a.armed);
     const next = at >= 0 ? waiting.splice(at, 1)[0] : undefined;

@@ -1,7 +1,9 @@
 // Probes for the browser tests, linked only into the test build: where a
 // node sits on the canvas (so a test can click it with real pointer events),
-// the value of a class-wide field, stepping the game frame by frame, and
-// opening an address as the game's links do.
+// the value of a class-wide field, stepping the game frame by frame, opening
+// an address as the game's links do, and a script's lines answered by the
+// headless runner's code, with records of what the game asked of the url
+// opener and the host page kept in front of the page's own.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>

@@ -10,6 +10,10 @@
 #include "core/nrbf_writer.h"
 #include "platform/registry.h"
 
+// Defined only in the test build (test_hooks.cpp): puts services that record
+// what the game asks of them in front of these, before the scene starts.
+extern "C" __attribute__((weak)) void lk_test_services(lk::Platform* platform);
+
 namespace lk {
 
 namespace {
@@ -46,14 +50,6 @@ WebGame::WebGame(const BehaviourRegistry& registry, LoadedScene scene, const std
 }
 
 WebGame::~WebGame() = default;
-
-} // namespace lk
-
-// Defined only in the test build (test_hooks.cpp): puts services that record
-// what the game asks of them in front of these, before the scene starts.
-extern "C" __attribute__((weak)) void lk_test_services(lk::Platform* platform);
-
-namespace lk {
 
 Platform WebGame::platform() {
     Platform p;
