@@ -485,7 +485,7 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
     int rc;
     {
         MediaLibraries media;
-        mark("image and font libraries");
+        mark("font library");
         Player player(registry, scene_path, options, t0, std::move(first_load));
         rc = player.run();
     }

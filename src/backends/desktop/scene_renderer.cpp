@@ -8,9 +8,8 @@
 #include <functional>
 #include <unordered_set>
 
-#include <SDL_image.h>
-
 #include "backends/desktop/blend.h"
+#include "backends/desktop/png_picture.h"
 #include "engine/image_size.h"
 #include "platform/world.h"
 
@@ -64,18 +63,17 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
     // checked again before the decoder allocates what it claims.
     SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb");
     if (!rw) return nullptr;
-    char head[64];
-    size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    auto size = png_size(std::string_view(head, got));
-    if (!size || !image_size_allowed(*size) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
+    std::string bytes(64, '\0');
+    bytes.resize(SDL_RWread(rw, bytes.data(), 1, bytes.size()));
+    auto size = png_size(bytes);
+    if (!size || !image_size_allowed(*size)) {
         SDL_RWclose(rw);
         return nullptr;
     }
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
-    if (!loaded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    return rgba;
+    char chunk[16384];
+    for (size_t got; (got = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0;) bytes.append(chunk, got);
+    SDL_RWclose(rw);
+    return decode_png_rgba(bytes);
 }
 
 namespace {
