@@ -41,6 +41,21 @@ void DesktopAudio::open_device(Opening& opening) {
         std::fprintf(stderr, "latchkey: no sound device, so the game plays silently (%s)\n", SDL_GetError());
         return;
     }
+    // The mixer, its decoders and what they link (a few megabytes) load only
+    // once a device is known to open: a trial open as the mixer's own asks.
+    SDL_AudioSpec want{};
+    want.freq = MIX_DEFAULT_FREQUENCY;
+    want.format = MIX_DEFAULT_FORMAT;
+    want.channels = 2;
+    want.samples = 1024;
+    SDL_AudioDeviceID trial =
+        SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (trial == 0) {
+        std::fprintf(stderr, "latchkey: no sound device, so the game plays silently (%s)\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_CloseAudioDevice(trial);
     MixerLibrary& mix = opening.mix;
     std::string error;
     if (!mix.load(error)) {

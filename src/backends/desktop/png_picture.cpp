@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,12 @@ void set(std::string* error, const std::string& why) {
 
 } // namespace
 
-// The steps of SDL2_image's PNG loader, in its order.
-SDL_Surface* decode_png(std::string_view bytes, std::string* error) {
+namespace {
+
+// The steps of SDL2_image's PNG loader, in its order. With `into`, a picture
+// that decodes to 8-bit RGBA is written there in ARGB8888 order instead
+// (`*taken` set, null returned).
+SDL_Surface* decode(std::string_view bytes, std::string* error, const PngRows* into, bool* taken) {
     std::string why;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -93,9 +98,27 @@ SDL_Surface* decode_png(std::string_view bytes, std::string* error) {
         }
     }
     if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    // RGBA out: an alpha channel, or a palette expanded for its alphas.
+    const bool direct = into && SDL_BYTEORDER == SDL_LIL_ENDIAN && ckey == -1 &&
+                        (color_type == PNG_COLOR_TYPE_RGB_ALPHA || color_type == PNG_COLOR_TYPE_GRAY_ALPHA ||
+                         (color_type == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS)));
+    if (direct) png_set_bgr(png);
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
     int channels = png_get_channels(png, info);
+    if (direct) {
+        if (channels != 4 || bit_depth != 8) png_error(png, "unexpected PNG layout");
+        int pitch = 0;
+        Uint8* pixels = (*into)(static_cast<int>(width), static_cast<int>(height), pitch);
+        if (!pixels) png_error(png, "cannot make room for the picture");
+        std::vector<png_bytep>& rows = reader.rows;
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        png_read_image(png, rows.data());
+        png_destroy_read_struct(&png, &info, nullptr);
+        *taken = true;
+        return nullptr;
+    }
     Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
     if (channels >= 3) {
         // Bytes in R, G, B(, A) order.
@@ -142,9 +165,23 @@ SDL_Surface* decode_png(std::string_view bytes, std::string* error) {
     return surface;
 }
 
+} // namespace
+
+SDL_Surface* decode_png(std::string_view bytes, std::string* error) { return decode(bytes, error, nullptr, nullptr); }
+
+SDL_Surface* decode_png_into(std::string_view bytes, const PngRows& into, bool& written, std::string* error) {
+    written = false;
+    return decode(bytes, error, &into, &written);
+}
+
 SDL_Surface* decode_png_rgba(std::string_view bytes, std::string* error) {
     SDL_Surface* loaded = decode_png(bytes, error);
-    if (!loaded) return nullptr;
+    return loaded ? png_surface_rgba(loaded, error) : nullptr;
+}
+
+SDL_Surface* png_surface_rgba(SDL_Surface* loaded, std::string* error) {
+    // An RGBA file decodes in that order already: no second copy of its pixels.
+    if (loaded->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_HasColorKey(loaded)) return loaded;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) set(error, SDL_GetError());

@@ -4,6 +4,7 @@
 // every start for pictures the scenes never hold. Pixels come out as
 // SDL2_image gave them (the same libpng steps, the same surface), so what is
 // drawn does not change.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,22 @@ namespace lk {
 // transparent colour); null with the reason in *error.
 SDL_Surface* decode_png(std::string_view bytes, std::string* error = nullptr);
 
+// Where a picture goes when written in place: room for w x h pixels of
+// ARGB8888 and its pitch, or null.
+using PngRows = std::function<Uint8*(int w, int h, int& pitch)>;
+
+// A picture that decodes to RGBA (an alpha channel, or a palette with
+// alphas) written straight into `into`'s room in ARGB8888, the pixels
+// converting decode_png's surface would give, without a copy on the way
+// (`written` set, null returned); any other picture as decode_png gives it.
+SDL_Surface* decode_png_into(std::string_view bytes, const PngRows& into, bool& written, std::string* error = nullptr);
+
 // The same, converted to RGBA32.
 SDL_Surface* decode_png_rgba(std::string_view bytes, std::string* error = nullptr);
+
+// decode_png's surface as decode_png_rgba gives it: the surface itself when
+// already RGBA32, else a converted copy (the surface freed either way).
+SDL_Surface* png_surface_rgba(SDL_Surface* loaded, std::string* error = nullptr);
 
 // The surface written as an 8-bit RGBA PNG file; false with the reason.
 bool save_png(SDL_Surface* surface, const std::string& path, std::string* error = nullptr);

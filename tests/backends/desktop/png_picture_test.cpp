@@ -141,6 +141,33 @@ TEST(PngPicture, EveryKindReadsAsSdlImageReadsIt) {
         EXPECT_EQ(got->h, want->h);
         EXPECT_EQ(pixels_of(got), pixels_of(want));
         SDL_FreeSurface(got);
+        // Written in place (pictures with alphas) in the window's order, as
+        // converting gives it; any other kind given back as a surface.
+        std::vector<Uint8> room;
+        bool written = false;
+        SDL_Surface* other = decode_png_into(
+            bytes,
+            [&](int w, int h, int& pitch) {
+                pitch = w * 4 + 8; // rows need not be packed
+                room.assign(static_cast<size_t>(pitch * h), 0);
+                return room.data();
+            },
+            written, &error);
+        const bool alphas = k.color_type == PNG_COLOR_TYPE_RGB_ALPHA || k.color_type == PNG_COLOR_TYPE_GRAY_ALPHA || k.trans == 2;
+        EXPECT_EQ(written, alphas);
+        if (written) {
+            SDL_Surface* native = SDL_ConvertSurfaceFormat(want, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_Surface* in_room = SDL_CreateRGBSurfaceWithFormatFrom(room.data(), native->w, native->h, 32,
+                                                                      native->w * 4 + 8, SDL_PIXELFORMAT_ARGB8888);
+            EXPECT_EQ(pixels_of(in_room), pixels_of(native));
+            SDL_FreeSurface(in_room);
+            SDL_FreeSurface(native);
+        } else {
+            ASSERT_NE(other, nullptr) << error;
+            SDL_Surface* rgba = png_surface_rgba(other);
+            EXPECT_EQ(pixels_of(rgba), pixels_of(want));
+            SDL_FreeSurface(rgba);
+        }
         SDL_FreeSurface(want);
     }
 }
