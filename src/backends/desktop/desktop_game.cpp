@@ -9,6 +9,9 @@
 #include <memory>
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "backends/desktop/android_overlay.h"
 #include "backends/desktop/design_view.h"
@@ -489,6 +492,12 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
     };
     // A scene refused for its faults is refused with a display or without.
     if (!display_named()) return load_first(scene_path, registry, options).refused ? kPlaySceneFaults : kPlayNoDisplay;
+#ifdef __GLIBC__
+    // One heap for every thread: the game's thread allocates nearly all, the
+    // others (loading, sound, saves, downloads) a little, once or seldom,
+    // and an arena of their own each would hold half a megabyte for it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The scene is read (and its faults reported) while SDL starts: neither
     // needs the other, and the reading touches no SDL state.
     std::future<FirstLoad> first_load = std::async(std::launch::async, [&registry, scene_path, &options] {

@@ -98,11 +98,17 @@ SDL_Surface* decode(std::string_view bytes, std::string* error, const PngRows* i
         }
     }
     if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    // RGBA out: an alpha channel, or a palette expanded for its alphas.
-    const bool direct = into && SDL_BYTEORDER == SDL_LIL_ENDIAN && ckey == -1 &&
-                        (color_type == PNG_COLOR_TYPE_RGB_ALPHA || color_type == PNG_COLOR_TYPE_GRAY_ALPHA ||
-                         (color_type == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS)));
-    if (direct) png_set_bgr(png);
+    // Without a colour key, every kind converts to ARGB8888 as libpng's own
+    // steps give it: palettes and grey expanded to colour, an opaque alpha
+    // added where there is none, red and blue swapped.
+    const bool direct = into && SDL_BYTEORDER == SDL_LIL_ENDIAN && ckey == -1;
+    if (direct) {
+        if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
+        if (color_type == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
+        if (!(color_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+    }
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
     int channels = png_get_channels(png, info);

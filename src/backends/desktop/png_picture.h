@@ -21,10 +21,10 @@ SDL_Surface* decode_png(std::string_view bytes, std::string* error = nullptr);
 // ARGB8888 and its pitch, or null.
 using PngRows = std::function<Uint8*(int w, int h, int& pitch)>;
 
-// A picture that decodes to RGBA (an alpha channel, or a palette with
-// alphas) written straight into `into`'s room in ARGB8888, the pixels
-// converting decode_png's surface would give, without a copy on the way
-// (`written` set, null returned); any other picture as decode_png gives it.
+// A picture without a colour key written straight into `into`'s room in
+// ARGB8888, the pixels converting decode_png's surface would give, without
+// a copy on the way (`written` set, null returned); one with a colour key
+// as decode_png gives it.
 SDL_Surface* decode_png_into(std::string_view bytes, const PngRows& into, bool& written, std::string* error = nullptr);
 
 // The same, converted to RGBA32.

@@ -141,8 +141,8 @@ TEST(PngPicture, EveryKindReadsAsSdlImageReadsIt) {
         EXPECT_EQ(got->h, want->h);
         EXPECT_EQ(pixels_of(got), pixels_of(want));
         SDL_FreeSurface(got);
-        // Written in place (pictures with alphas) in the window's order, as
-        // converting gives it; any other kind given back as a surface.
+        // Written in place in the window's order, as converting gives it; a
+        // picture with a colour key given back as a surface.
         std::vector<Uint8> room;
         bool written = false;
         SDL_Surface* other = decode_png_into(
@@ -153,8 +153,7 @@ TEST(PngPicture, EveryKindReadsAsSdlImageReadsIt) {
                 return room.data();
             },
             written, &error);
-        const bool alphas = k.color_type == PNG_COLOR_TYPE_RGB_ALPHA || k.color_type == PNG_COLOR_TYPE_GRAY_ALPHA || k.trans == 2;
-        EXPECT_EQ(written, alphas);
+        EXPECT_EQ(written, k.trans != 1);
         if (written) {
             SDL_Surface* native = SDL_ConvertSurfaceFormat(want, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_Surface* in_room = SDL_CreateRGBSurfaceWithFormatFrom(room.data(), native->w, native->h, 32,
