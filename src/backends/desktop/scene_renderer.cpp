@@ -743,7 +743,10 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
-    if (!e.texture) std::fprintf(stderr, "latchkey: cannot show the image \"%s\"\n", tex->source.c_str());
+    // A capture not taken yet has neither a file nor pixels: nothing to show, and no fault.
+    bool empty_capture = tex->source.empty() && tex->rgba.empty();
+    if (!e.texture && !empty_capture)
+        std::fprintf(stderr, "latchkey: cannot show the image \"%s\"\n", tex->source.c_str());
     textures_[tex.get()] = e;
     return e.texture;
 }
