@@ -311,9 +311,9 @@ TEST(SceneLoader, ListedFilesAreCheckedByTheirPathsAlone) {
         EXPECT_EQ(asked.size(), c.error.find("file path") == std::string::npos ? 1u : 0u) << c.component;
         if (c.error.empty() && std::string(c.component).find("sprite") != std::string::npos) {
             auto* sprite = r.scene->root->get<SpriteRenderer>();
-            ASSERT_TRUE(sprite && sprite->texture) << c.component;
-            EXPECT_EQ(sprite->texture->width, 3);
-            EXPECT_EQ(sprite->size.y, 2);
+            ASSERT_TRUE(sprite && sprite->texture()) << c.component;
+            EXPECT_EQ(sprite->texture()->width, 3);
+            EXPECT_EQ(sprite->size().y, 2);
         }
     }
 }
