@@ -97,8 +97,13 @@ async function runScript(browser, o, file, save) {
   const lines = [];
   // Printed from the page the script plays on (a save taken in starts the page again).
   let live = false;
+  // As the headless runner prints the game's log: warnings and errors named
+  // as such. Chromium's own line for each failed request has no headless
+  // counterpart (the game's warning says it), so --quiet leaves it out.
   const echo = (line) => {
-    if (!o.quiet || line.type === 'warning' || line.type === 'error') console.log(line.text);
+    const level = line.type === 'warning' || line.type === 'error';
+    if (o.quiet && (!level || line.text.startsWith('Failed to load resource:'))) return;
+    console.log(level ? `${line.type}: ${line.text}` : line.text);
   };
   page.on('console', (m) => {
     const line = { type: m.type(), text: m.text() };
