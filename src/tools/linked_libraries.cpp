@@ -63,7 +63,8 @@ bool linked_libraries(const std::string& program, std::vector<LinkedLibrary>& ou
 }
 
 std::string library_path(const std::string& soname, std::string& error) {
-    void* lib = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // Kept mapped after the look-up: what its constructors allocated stays theirs.
+    void* lib = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     link_map* map = nullptr;
     if (!lib || dlinfo(lib, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name) {
         const char* why = dlerror();

@@ -31,7 +31,13 @@ void silence_alsa_errors() {
 // server that does not answer, a list of drivers to try), so it opens on a
 // thread while the window starts. The first sound waits for it; settings made
 // before then are kept and applied to every voice.
-DesktopAudio::DesktopAudio() : opener_([opening = opening_] { open_device(*opening); }) {}
+// The thread is not SDL's own, so what SDL kept for it (its error text) is
+// given back before it ends.
+DesktopAudio::DesktopAudio()
+    : opener_([opening = opening_] {
+          open_device(*opening);
+          SDL_TLSCleanup();
+      }) {}
 
 void DesktopAudio::open_device(Opening& opening) {
     // A machine without a sound device still plays the game, silently: one
