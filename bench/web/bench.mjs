@@ -133,11 +133,12 @@ async function main() {
     const round = async () => {
       const times = { latchkey: [], phaser: [], before: [] };
       const phases = {};
+      const beforePhases = {};
       const fetched = [];
       for (let i = 0; i < runs; i++) {
         times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases, fetched));
         times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
-        if (before) times.before.push(await firstFrame(browser, before.url, 'latchkey-first-frame'));
+        if (before) times.before.push(await firstFrame(browser, before.url, 'latchkey-first-frame', beforePhases));
       }
       const first = { latchkey: median(times.latchkey), phaser: median(times.phaser) };
       if (before) first.before = median(times.before);
@@ -146,6 +147,7 @@ async function main() {
         ratio: first.latchkey / first.phaser,
         ...(before ? { before_ratio: first.before / first.phaser } : {}),
         latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
+        ...(before ? { before_marks_ms: Object.fromEntries(Object.entries(beforePhases).map(([k, v]) => [k, median(v)])) } : {}),
         before_first_frame: { requests: median(fetched.map((f) => f.requests)), bytes: median(fetched.map((f) => f.bytes)) },
       };
     };
@@ -182,7 +184,8 @@ async function main() {
       console.log(`first title frame, median of ${runs}${label}: latchkey ${r.first_frame_ms.latchkey.toFixed(1)} ms,` +
                   ` Phaser ${r.first_frame_ms.phaser.toFixed(1)} ms, ratio ${r.ratio.toFixed(2)}` +
                   ' (target < 300 ms and at most 0.5 of Phaser\'s)');
-      if (before) console.log(`  before (${beforeSite}): ${r.first_frame_ms.before.toFixed(1)} ms, ratio ${r.before_ratio.toFixed(2)}`);
+      if (before) console.log(`  before (${beforeSite}): ${r.first_frame_ms.before.toFixed(1)} ms, ratio ${r.before_ratio.toFixed(2)}; marks ${Object.entries(r.before_marks_ms)
+        .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
       console.log(`  fetched by the first frame, median: ${r.before_first_frame.requests} requests,` +
                   ` ${kb(r.before_first_frame.bytes)} as sent`);
       console.log(`  latchkey start-up, medians: ${Object.entries(r.latchkey_marks_ms)

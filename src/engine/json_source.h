@@ -70,7 +70,7 @@ private:
 std::optional<JsonDoc> parse_json_with_positions(std::string_view text, JsonError& err, int max_depth = 256);
 
 // The same value, accepted and refused exactly as parse_json_with_positions
-// does, without recording positions (several times cheaper). On failure
+// does, without recording positions (no table of them to build). On failure
 // returns std::nullopt and no message: parse again with positions to say why.
 std::optional<JsonDoc> parse_json(std::string_view text, int max_depth = 256);
 

@@ -841,11 +841,11 @@ SceneLoadResult load_doc(const JsonDoc* doc, const std::string& folder, const st
 
 SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
                                 const BehaviourRegistry& registry, const SceneFiles& files, NodeLocations locations) {
-    // Recording where each value starts cost most of the read. A scene
-    // without faults needs none of it (unless its nodes' lines are asked
-    // for); one with faults is read again with positions, so its messages
-    // are those of a read with positions from the start.
-    // The second read asks nothing of the files the first one asked.
+    // Where each value starts is needed only for messages (and for the
+    // nodes' lines, when asked for): a scene without faults is read without
+    // that table; one with faults is read again with it, so its messages
+    // are those of a read with positions from the start. The second read
+    // asks nothing of the files the first one asked.
     std::map<std::string, bool> exists;
     std::map<std::string, std::pair<std::optional<ImageSize>, bool>> sizes;
     SceneFiles asked = files;
