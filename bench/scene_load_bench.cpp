@@ -6,6 +6,8 @@
 #include <string>
 
 #include "assembly/game_registry.h"
+#include "engine/file_read.h"
+#include "engine/json_source.h"
 #include "engine/scene_loader.h"
 
 namespace {
@@ -35,5 +37,29 @@ void repeat_bomb(benchmark::State& state) {
     }
 }
 BENCHMARK(repeat_bomb)->Name("repeat_bomb/100000000_nodes")->Unit(benchmark::kMicrosecond);
+
+// The demo's scene.json read as a load without faults reads it (no
+// positions), against the read with positions a faulty scene gets.
+void demo_json(benchmark::State& state) {
+    std::string text;
+    lk::read_file(LK_SOURCE_DIR "/scenes/demo/scene.json", text, 64u << 20);
+    const bool positions = state.range(0) != 0;
+    for (auto _ : state) {
+        lk::JsonError err;
+        auto doc = positions ? lk::parse_json_with_positions(text, err) : lk::parse_json(text);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(demo_json)->Name("demo_json")->ArgName("positions")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The demo's whole scene load, its files looked up in the file system.
+void demo_load(benchmark::State& state) {
+    for (auto _ : state) {
+        auto r = lk::load_scene(LK_SOURCE_DIR "/scenes/demo", lk::game_registry());
+        if (!r.ok()) state.SkipWithError("the demo has faults");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(demo_load)->Name("demo_scene_load")->Unit(benchmark::kMicrosecond);
 
 } // namespace

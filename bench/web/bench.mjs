@@ -9,7 +9,9 @@
 // starts; default scenes/demo, else tests/web/data/portal), LK_BENCH_RUNS (15),
 // LK_BENCH_BUSY (0): that many busy threads spinning on this machine for a
 // second round of the same loads, after the first, so one run gives the
-// ratios of a quiet and of a busy machine.
+// ratios of a quiet and of a busy machine. LK_BEFORE_SITE: another build's
+// site (an earlier commit's) loaded in turn with the two, for a before and
+// after from one run.
 import { copyFile, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import os from 'node:os';
@@ -27,6 +29,7 @@ const scene = process.env.LK_WEB_SCENE ||
   (existsSync(path.join(source, 'scenes/demo/scene.json')) ? path.join(source, 'scenes/demo') : path.join(source, 'tests/web/data/portal'));
 const runs = Number(process.env.LK_BENCH_RUNS || 15);
 const busy = Number(process.env.LK_BENCH_BUSY || 0);
+const beforeSite = process.env.LK_BEFORE_SITE || '';
 
 const gz = async (file) => zlib.gzipSync(await readFile(file), { level: 9 }).length;
 // Bytes of the files under a folder (none when it is missing).
@@ -119,6 +122,7 @@ async function main() {
     // Both served compressed, as a portal would, from this machine.
     const game = await startServer(site, { gzip: true });
     const phaser = await startServer(phaserDir, { gzip: true });
+    const before = beforeSite ? await startServer(beforeSite, { gzip: true }) : null;
     const browser = await chromium.launch({
       executablePath: process.env.LK_CHROMIUM || '/usr/bin/chromium',
       headless: true,
@@ -127,18 +131,23 @@ async function main() {
     });
     // One round: each page loaded `runs` times, alternating.
     const round = async () => {
-      const times = { latchkey: [], phaser: [] };
+      const times = { latchkey: [], phaser: [], before: [] };
       const phases = {};
+      const beforePhases = {};
       const fetched = [];
       for (let i = 0; i < runs; i++) {
         times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases, fetched));
         times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
+        if (before) times.before.push(await firstFrame(browser, before.url, 'latchkey-first-frame', beforePhases));
       }
       const first = { latchkey: median(times.latchkey), phaser: median(times.phaser) };
+      if (before) first.before = median(times.before);
       return {
         first_frame_ms: first,
         ratio: first.latchkey / first.phaser,
+        ...(before ? { before_ratio: first.before / first.phaser } : {}),
         latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
+        ...(before ? { before_marks_ms: Object.fromEntries(Object.entries(beforePhases).map(([k, v]) => [k, median(v)])) } : {}),
         before_first_frame: { requests: median(fetched.map((f) => f.requests)), bytes: median(fetched.map((f) => f.bytes)) },
       };
     };
@@ -147,6 +156,7 @@ async function main() {
       // One load of each first, so both pay the browser's own warm-up alike.
       await firstFrame(browser, game.url, 'latchkey-first-frame');
       await firstFrame(browser, phaser.url, 'first-frame');
+      if (before) await firstFrame(browser, before.url, 'latchkey-first-frame');
       rounds.quiet = await round();
       if (busy > 0) {
         // Threads that only spin, ended with the round.
@@ -161,6 +171,7 @@ async function main() {
       await browser.close();
       await game.close();
       await phaser.close();
+      if (before) await before.close();
     }
 
     const result = { scene: path.relative(source, scene), gzip_bytes: sizes, ...rounds.quiet, busy: rounds.busy, busy_threads: busy, runs };
@@ -173,6 +184,8 @@ async function main() {
       console.log(`first title frame, median of ${runs}${label}: latchkey ${r.first_frame_ms.latchkey.toFixed(1)} ms,` +
                   ` Phaser ${r.first_frame_ms.phaser.toFixed(1)} ms, ratio ${r.ratio.toFixed(2)}` +
                   ' (target < 300 ms and at most 0.5 of Phaser\'s)');
+      if (before) console.log(`  before (${beforeSite}): ${r.first_frame_ms.before.toFixed(1)} ms, ratio ${r.before_ratio.toFixed(2)}; marks ${Object.entries(r.before_marks_ms)
+        .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
       console.log(`  fetched by the first frame, median: ${r.before_first_frame.requests} requests,` +
                   ` ${kb(r.before_first_frame.bytes)} as sent`);
       console.log(`  latchkey start-up, medians: ${Object.entries(r.latchkey_marks_ms)

@@ -157,7 +157,7 @@ public:
         index_lines();
         const char* begin = text_.data();
         CountingIterator first{begin, &read_end_}, last{begin + text_.size(), &read_end_};
-        if (json::sax_parse(first, last, this)) {
+        if (json::sax_parse(first, last, static_cast<nlohmann::json_sax<json>*>(this))) {
             doc_.nodes_.shrink_to_fit();
             doc_.links_.shrink_to_fit();
             doc_.keys_.shrink_to_fit();
@@ -325,6 +325,81 @@ private:
     json* member_ = nullptr;
     std::uint32_t key_at_ = 0, key_begin_ = 0, key_size_ = 0;
 };
+
+namespace {
+
+// The DOM alone, with the checks of JsonDocBuilder (duplicate keys, depth);
+// any fault just stops it.
+class PlainDocBuilder final : public nlohmann::json_sax<json> {
+public:
+    PlainDocBuilder(json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+
+    bool null() override { return place(nullptr) != nullptr; }
+    bool boolean(bool v) override { return place(v) != nullptr; }
+    bool number_integer(number_integer_t v) override { return place(v) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) override { return place(v) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) override { return place(v) != nullptr; }
+    bool string(string_t& v) override { return place(std::move(v)) != nullptr; }
+    bool binary(binary_t& v) override { return place(json::binary(std::move(v))) != nullptr; }
+
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_object() override { stack_.pop_back(); return true; }
+    bool end_array() override { stack_.pop_back(); return true; }
+
+    bool key(string_t& k) override {
+        auto [it, inserted] = stack_.back()->get_ref<json::object_t&>().try_emplace(std::move(k));
+        member_ = &it->second;
+        return inserted;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    json* place(json&& v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        if (stack_.back()->is_array()) {
+            auto& elements = stack_.back()->get_ref<json::array_t&>();
+            elements.push_back(std::move(v));
+            return &elements.back();
+        }
+        *member_ = std::move(v);
+        return member_;
+    }
+
+    bool open(json&& container) {
+        if (stack_.size() >= static_cast<std::size_t>(std::max(max_depth_, 0))) return false;
+        stack_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    json& root_;
+    int max_depth_;
+    std::vector<json*> stack_;
+    json* member_ = nullptr;
+};
+
+} // namespace
+
+std::optional<JsonDoc> parse_json(std::string_view text, int max_depth) {
+    try {
+        if (text.size() > kMaxTextBytes) return std::nullopt;
+        std::optional<JsonDoc> doc(std::in_place);
+        PlainDocBuilder builder(doc->value, max_depth);
+        // The same input and handler types as the read with positions: one
+        // copy of the parser in the module.
+        const char* begin = text.data();
+        const char* consumed = begin;
+        CountingIterator first{begin, &consumed}, last{begin + text.size(), &consumed};
+        if (!json::sax_parse(first, last, static_cast<nlohmann::json_sax<json>*>(&builder))) return std::nullopt;
+        return doc;
+    } catch (const std::exception&) { // out of memory
+        return std::nullopt;
+    }
+}
 
 std::optional<JsonDoc> parse_json_with_positions(std::string_view text, JsonError& err, int max_depth) {
     err = JsonError{};

@@ -32,6 +32,8 @@ public:
     SourcePos pos(const nlohmann::json::json_pointer& ptr) const;
     // Position of the KEY of an object member (for "unknown key" errors); falls back to pos().
     SourcePos key_pos(const nlohmann::json::json_pointer& member) const;
+    // False for a document read by parse_json (every position unknown).
+    bool has_positions() const { return !nodes_.empty(); }
 
 private:
     friend class JsonDocBuilder;
@@ -66,6 +68,11 @@ private:
 // "duplicate key \"name\"", "nesting deeper than 256 levels"). Never throws.
 // Containers nested more than max_depth deep are refused; an outermost array or object is level 1.
 std::optional<JsonDoc> parse_json_with_positions(std::string_view text, JsonError& err, int max_depth = 256);
+
+// The same value, accepted and refused exactly as parse_json_with_positions
+// does, without recording positions (no table of them to build). On failure
+// returns std::nullopt and no message: parse again with positions to say why.
+std::optional<JsonDoc> parse_json(std::string_view text, int max_depth = 256);
 
 // Reads a file and parses it; an unreadable file is an error with pos {0,0}.
 std::optional<JsonDoc> load_json_file(const std::string& path, JsonError& err, int max_depth = 256);

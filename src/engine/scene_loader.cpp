@@ -796,15 +796,11 @@ private:
 
 } // namespace
 
-SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
-                                const BehaviourRegistry& registry, const SceneFiles& files, NodeLocations locations) {
+namespace {
+
+SceneLoadResult load_doc(const JsonDoc* doc, const std::string& folder, const std::string& file_label,
+                         const BehaviourRegistry& registry, const SceneFiles& files, NodeLocations locations) {
     SceneLoadResult result;
-    JsonError jerr;
-    auto doc = parse_json_with_positions(text, jerr);
-    if (!doc) {
-        result.errors.push_back({file_label, jerr.pos.line, jerr.pos.column, "", jerr.message});
-        return result;
-    }
     Loader loader(*doc, file_label, folder, registry, files, locations);
     const json& top = doc->value;
     if (!top.is_object()) {
@@ -839,6 +835,50 @@ SceneLoadResult load_scene_text(const std::string& text, const std::string& fold
         (result.errors.empty() ? result.scene : result.partial) = std::move(built);
     }
     return result;
+}
+
+} // namespace
+
+SceneLoadResult load_scene_text(const std::string& text, const std::string& folder, const std::string& file_label,
+                                const BehaviourRegistry& registry, const SceneFiles& files, NodeLocations locations) {
+    // Where each value starts is needed only for messages (and for the
+    // nodes' lines, when asked for): a scene without faults is read without
+    // that table; one with faults is read again with it, so its messages
+    // are those of a read with positions from the start. The second read
+    // asks nothing of the files the first one asked.
+    std::map<std::string, bool> exists;
+    std::map<std::string, std::pair<std::optional<ImageSize>, bool>> sizes;
+    SceneFiles asked = files;
+    if (files.exists)
+        asked.exists = [&](const std::string& path) {
+            auto it = exists.find(path);
+            if (it == exists.end()) it = exists.emplace(path, files.exists(path)).first;
+            return it->second;
+        };
+    if (files.image_size)
+        asked.image_size = [&](const std::string& path, bool& missing) {
+            auto it = sizes.find(path);
+            if (it == sizes.end()) {
+                bool m = false;
+                auto size = files.image_size(path, m);
+                it = sizes.emplace(path, std::pair{size, m}).first;
+            }
+            missing = it->second.second;
+            return it->second.first;
+        };
+    if (locations == NodeLocations::skip)
+        if (auto plain = parse_json(text)) {
+            SceneLoadResult result = load_doc(&*plain, folder, file_label, registry, asked, locations);
+            if (result.errors.empty()) return result;
+        }
+    JsonError jerr;
+    auto doc = parse_json_with_positions(text, jerr);
+    if (!doc) {
+        SceneLoadResult result;
+        result.errors.push_back({file_label, jerr.pos.line, jerr.pos.column, "", jerr.message});
+        return result;
+    }
+    return load_doc(&*doc, folder, file_label, registry, asked, locations);
 }
 
 SceneLoadResult load_scene(const std::string& path, const BehaviourRegistry& registry, const SceneFiles& files,

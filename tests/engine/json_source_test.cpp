@@ -253,6 +253,45 @@ TEST(JsonSource, DeepDocumentWithinALargeLimitIsBuiltAndFreed) {
     doc.reset();
 }
 
+// The reader without positions takes and refuses exactly what the reader
+// with them does, and builds the same value.
+TEST(JsonSource, ReadWithoutPositionsAgreesWithTheReadWithThem) {
+    struct Case {
+        std::string text;
+        int max_depth;
+    };
+    const Case cases[] = {
+        {kDoc, 256},
+        {"\xEF\xBB\xBF{\"a\": [1, 2.5, \"x\"]}", 256},
+        {"7", 0},
+        {"", 256},
+        {"{\"a\": 1, \"a\": 1}", 256},
+        {"{\"o\": {\"k\": 1, \"j\": 2, \"k\": 3}}", 256},
+        {"[1, 2,]", 256},
+        {"{\"a\": tru}", 256},
+        {"[1] 2", 256},
+        {"\"\xC3\"", 256},
+        {R"({"a":[1]})", 2},
+        {"{\"a\":\n [{}]}", 2},
+        {"[]", 0},
+        {std::string(257, '[') + std::string(257, ']'), 256},
+        {std::string(256, '[') + std::string(256, ']'), 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 30) + " depth " + std::to_string(c.max_depth));
+        JsonError err;
+        auto with = parse_json_with_positions(c.text, err, c.max_depth);
+        auto without = parse_json(c.text, c.max_depth);
+        ASSERT_EQ(with.has_value(), without.has_value()) << err.message;
+        if (!with) continue;
+        EXPECT_EQ(without->value, with->value);
+        EXPECT_EQ(without->value.dump(), with->value.dump());
+        EXPECT_TRUE(with->has_positions());
+        EXPECT_FALSE(without->has_positions());
+        EXPECT_EQ(where(without->pos(Pointer(""))), "0:0");
+    }
+}
+
 TEST(JsonSource, ManyValues) {
     // 25,000 members in one object, each an array of one number, one per line: 50,000 values.
     std::string text = "{\n";

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
-import { SAVE_PATH, click, launch, nodeRect, openGame, reload, storedFile, until, waitLine, waitReady } from './harness.mjs';
+import { SAVE_PATH, click, count, launch, nodeRect, openGame, reload, storedFile, until, waitLine, waitReady } from './harness.mjs';
 
 let env;
 before(async () => { env = await launch(); });
@@ -103,6 +103,59 @@ describe('start-up', () => {
       assert.deepEqual(lines.filter((l) => /could not be loaded|damaged/.test(l.text)), []);
     } finally {
       await context.close();
+    }
+  });
+
+  test('the start\'s save is stored after the first complete frame, or when the page is left before it', async () => {
+    // The title's picture held back, so the first complete frame waits for it.
+    const slowTitle = (ms) => async (ctx) => {
+      await ctx.route('**/title.png', async (route) => {
+        await new Promise((r) => setTimeout(r, ms));
+        await route.continue();
+      });
+    };
+    const open = async (ms) => {
+      const context = await env.browser.newContext({ viewport: { width: 900, height: 600 } });
+      await slowTitle(ms)(context);
+      const page = await context.newPage();
+      const lines = [];
+      page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+      await page.goto(`${env.url}?scene=portal`);
+      await page.waitForFunction(() => window.Module && Module.gameReady === true, null, { timeout: 20000 });
+      await page.waitForTimeout(300);
+      assert.equal(await page.evaluate(() => performance.getEntriesByName('latchkey-first-frame').length), 0,
+                   'the title is still waiting for its picture');
+      assert.equal(count(lines, 'SyncFiles: stored'), 0, 'nothing stored before the first frame');
+      assert.equal(await storedFile(page, SAVE_PATH), null);
+      return { context, page, lines };
+    };
+
+    const shown = await open(1200);
+    try {
+      await shown.page.waitForFunction(() => performance.getEntriesByName('latchkey-first-frame').length > 0);
+      await waitLine(shown.lines, 'SyncFiles: stored');
+      assert.deepEqual(await storedFile(shown.page, SAVE_PATH),
+                       await shown.page.evaluate((p) => Array.from(Module.FS.readFile(p)), SAVE_PATH));
+    } finally {
+      await shown.context.close();
+    }
+
+    // Left for another page of the site before the title showed: the save is kept all the same.
+    const left = await open(2500);
+    try {
+      const bytes = await left.page.evaluate((p) => Array.from(Module.FS.readFile(p)), SAVE_PATH);
+      await left.page.goto(`${env.url}host.js`);
+      const kept = () => left.page.evaluate((p) => {
+        const copy = localStorage.getItem('latchkey:' + p);
+        return copy ? Array.from(atob(JSON.parse(copy).data), (c) => c.charCodeAt(0)) : null;
+      }, SAVE_PATH);
+      const local = await kept();
+      const stored = await storedFile(left.page, SAVE_PATH);
+      assert.ok(local !== null || stored !== null, 'the save is in localStorage or in IndexedDB');
+      if (local !== null) assert.deepEqual(local, bytes);
+      if (stored !== null) assert.deepEqual(stored, bytes);
+    } finally {
+      await left.context.close();
     }
   });
 

@@ -13,9 +13,10 @@
 # file, the function's definition as written there, its mangled name, catches in the file
 set(LK_WEB_CATCHERS
   "src/engine/json_source.cpp|std::optional<JsonDoc> parse_json_with_positions(std::string_view text, JsonError& err, int max_depth)|_ZN2lk25parse_json_with_positionsENSt3__217basic_string_viewIcNS0_11char_traitsIcEEEERNS_9JsonErrorEi"
+  "src/engine/json_source.cpp|std::optional<JsonDoc> parse_json(std::string_view text, int max_depth)|_ZN2lk10parse_jsonENSt3__217basic_string_viewIcNS0_11char_traitsIcEEEEi"
   "src/engine/json_source.cpp|std::optional<JsonDoc> load_json_file(const std::string& path, JsonError& err, int max_depth)|_ZN2lk14load_json_fileERKNSt3__212basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEERNS_9JsonErrorEi"
   "src/core/nrbf_reader.cpp|bool decode_save(std::span<const std::uint8_t> bytes, SaveData& out, std::string& error)|_ZN2lk11decode_saveENSt3__24spanIKhLm4294967295EEERNS_8SaveDataERNS0_12basic_stringIcNS0_11char_traitsIcEENS0_9allocatorIcEEEE")
-set(LK_WEB_CATCH_COUNTS "src/engine/json_source.cpp=2" "src/core/nrbf_reader.cpp=3")
+set(LK_WEB_CATCH_COUNTS "src/engine/json_source.cpp=3" "src/core/nrbf_reader.cpp=3")
 
 set(lk_catch_ok TRUE)
 set(lk_catch_names "")

@@ -31,6 +31,33 @@ var LibraryLatchkey = {
     maxImageSide: 16384,
     maxImagePixels: 4096 * 4096,
 
+    // A store of the saved files held until the first complete frame (the
+    // last one asked for: each stores the whole folder). It runs right after
+    // that frame, when the page is hidden (with a copy in localStorage first,
+    // since a sync begun then may not end), or after holdSyncMs at the latest.
+    heldSync: null,
+    heldSyncTimer: 0,
+    holdSyncMs: 3000,
+    holdSync: function(call) {
+      if (!LK.heldSync) {
+        window.addEventListener('pagehide', LK.pageHidden);
+        LK.heldSyncTimer = setTimeout(LK.releaseSync, LK.holdSyncMs);
+      }
+      LK.heldSync = call;
+    },
+    releaseSync: function() {
+      var call = LK.heldSync;
+      if (!call) return;
+      LK.heldSync = null;
+      clearTimeout(LK.heldSyncTimer);
+      window.removeEventListener('pagehide', LK.pageHidden);
+      call();
+    },
+    pageHidden: function() {
+      if (LK.heldSync && Module['gameReady'] && Module['keepLocalCopy']) Module['keepLocalCopy'](Module['savePath']());
+      LK.releaseSync();
+    },
+
     // [width, height] from a PNG's signature and IHDR chunk, or null.
     pngSize: function(body) {
       var head = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52];
@@ -379,6 +406,7 @@ var LibraryLatchkey = {
       LK.early.forEach(function(e) { e.bitmap.then(function(b) { b.close(); }, function() {}); });
       LK.early.clear();
       LK.prefetch();
+      if (LK.heldSync) setTimeout(LK.releaseSync, 0);
     }
   },
 
@@ -617,11 +645,17 @@ var LibraryLatchkey = {
       var parsed = JSON.parse(UTF8ToString(args));
       if (Array.isArray(parsed)) list = parsed.map(String);
     } catch (err) {}
-    try {
-      window[n].apply(window, list);
-    } catch (err) {
-      console.error('latchkey: the bridge function ' + n + ' failed: ' + err);
-    }
+    var call = function() {
+      try {
+        window[n].apply(window, list);
+      } catch (err) {
+        console.error('latchkey: the bridge function ' + n + ' failed: ' + err);
+      }
+    };
+    // The save the game writes as it starts would be stored while the title
+    // still draws: it waits for the first complete frame (as on the desktop).
+    if (n === 'SyncFiles' && !LK.firstFrameMarked) LK.holdSync(call);
+    else call();
   },
 
   // The host the page's URL parser reads in an http(s) address, written to
