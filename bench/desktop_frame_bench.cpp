@@ -70,6 +70,8 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         captures.set_draw([&renderer](const lk::Texture* self, lk::FrameMemo& memo, const lk::DrawList& list,
                                       const lk::Camera& camera, int w, int h) {
             return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
+        }, [&renderer](const lk::DrawList& list, const lk::Camera& camera, const lk::Texture* tex) {
+            return renderer.shows(list, camera, SDL_Rect{0, 0, 800, 480}, tex);
         });
         // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;

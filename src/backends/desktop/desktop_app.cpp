@@ -132,7 +132,8 @@ bool DesktopScreenshot::keep(Frame& frame, const DrawList& list, const Texture* 
         item.node = nullptr; // may be gone when the frame is drawn
         frame.pictures[i] = item.texture.shared();
         item.texture = frame.pictures[i];
-        if (Texture* tex = item.texture.get(); tex && tex != self && slot_of(tex)) frame.captures.push_back(tex);
+        // Itself too: the references held here do not keep a capture from being reused.
+        if (Texture* tex = item.texture.get(); tex && slot_of(tex)) frame.captures.push_back(tex);
         if (!item.text.empty() || !item.font.empty() || !item.align.empty()) {
             frame.texts[t].assign(item.text);
             frame.texts[t + 1].assign(item.font);
@@ -185,17 +186,26 @@ bool DesktopScreenshot::draw_into(Slot& slot, const DrawList& list, const Camera
     return changed;
 }
 
+bool DesktopScreenshot::shown_by(const DrawList& list, const Camera& camera, const Texture* tex) const {
+    if (shows_) return shows_(list, camera, tex);
+    for (const DrawItem& item : list.items)
+        if (item.texture.get() == tex) return true;
+    return false;
+}
+
 bool DesktopScreenshot::draw_pending(const DrawList& list, const Camera& camera) {
     bool changed = false;
     // What this frame shows is drawn first: the capture taken now shows it as it is.
-    for (const DrawItem& item : list.items)
-        if (Slot* slot = slot_of(item.texture.get()); slot && slot->frame.waiting) changed |= draw_slot(*slot);
+    for (Slot& slot : slots_)
+        if (slot.frame.waiting && shown_by(list, camera, slot.texture.get())) changed |= draw_slot(slot);
     if (pending_ < 0) return changed;
     Slot& slot = slots_[static_cast<size_t>(pending_)];
     pending_ = -1;
     ++taken_;
     slot.frame.camera = camera;
-    if (deferred_ && keep(slot.frame, list, slot.texture.get())) return changed;
+    // The game may show the capture in the very frame it is taken of (leaving itself out).
+    if (deferred_ && !shown_by(list, camera, slot.texture.get()) && keep(slot.frame, list, slot.texture.get()))
+        return changed;
     // Drawn now, from the world's own list; the frames waiting to show what it held first.
     slot.frame.waiting = false;
     slot.frame.list.items.clear();

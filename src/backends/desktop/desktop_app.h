@@ -55,8 +55,9 @@ private:
 // Pixels are read back only to export a capture to a file.
 //
 // A capture is drawn only once something needs its pixels: a frame's list
-// that shows it, an export, or a capture being drawn over that an earlier
-// one showed. Until then it keeps a copy of its frame's list (its texts and
+// that shows it (not wholly under opaque pictures, as the room's own raw
+// image of the latest capture is under its background), an export, or a
+// capture being drawn over that an earlier one showed. Until then it keeps a copy of its frame's list (its texts and
 // pictures held), and is drawn from that copy to exactly what drawing it at
 // once would have given: the only pictures whose pixels change are the
 // captures, and one is never drawn over before the captures showing it are
@@ -78,8 +79,16 @@ public:
     TextureRef capture_screen() override;
     bool export_png(TextureRef image, const std::string& path, std::string* error) override;
 
-    // How captures are drawn; without it they stay black.
-    void set_draw(DrawFrame draw) { draw_ = std::move(draw); }
+    // Whether drawing the list may leave a pixel of the texture showing (not
+    // when all that shows it lies under opaque pictures).
+    using Shows = std::function<bool(const DrawList& list, const Camera& camera, const Texture* tex)>;
+
+    // How captures are drawn (without it they stay black), and what shows
+    // them (without it, any item of the texture does).
+    void set_draw(DrawFrame draw, Shows shows = {}) {
+        draw_ = std::move(draw);
+        shows_ = std::move(shows);
+    }
     // Off: each capture is drawn at its draw step (a reference for the deferred ones).
     void set_deferred(bool on) { deferred_ = on; }
     // At the draw step, before the frame is drawn: takes the capture in
@@ -102,7 +111,7 @@ private:
         Camera camera{};
         std::vector<TextureRef> pictures;
         std::vector<std::string> texts;
-        std::vector<const Texture*> captures; // this kit's captures it shows, once an item
+        std::vector<const Texture*> captures; // this kit's captures it holds, once an item
         bool waiting = false;
     };
     struct Slot {
@@ -121,10 +130,12 @@ private:
     // Draws the waiting captures that show this one, before it changes.
     void draw_showing(const Slot& slot);
     bool draw_into(Slot& slot, const DrawList& list, const Camera& camera);
+    bool shown_by(const DrawList& list, const Camera& camera, const Texture* tex) const;
 
     SDL_Renderer* renderer_;
     std::function<SDL_Rect()> area_;
     DrawFrame draw_;
+    Shows shows_;
     std::vector<Slot> slots_;
     int pending_ = -1; // slot of the capture in flight
     int drawn_ = 0;

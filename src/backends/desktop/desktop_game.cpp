@@ -243,6 +243,9 @@ bool Player::start(bool first) {
     session_->screenshot.set_draw([r = renderer_.get()](const Texture* self, FrameMemo& shown, const DrawList& list,
                                                         const Camera& camera, int w, int h) {
         return !r->draw_changes(shown, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
+    }, [this](const DrawList& list, const Camera& camera, const Texture* tex) {
+        // The designer draws the game its own way: there any capture may show.
+        return designing() || renderer_->shows(list, camera, session_->app.area(), tex);
     });
     update_area();
     session_->world = std::make_unique<World>(session_->platform(options_.kind));

@@ -84,6 +84,10 @@ public:
     // and none when it is the list recorded, at the generation recorded).
     std::vector<SDL_Rect> draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera, SDL_Rect area,
                                        const Texture* skip = nullptr);
+    // Whether drawing `list` into `area` may leave a pixel of `tex` showing:
+    // false when every item showing it lies under a later opaque picture or
+    // fill at full alpha that paints all of it. Lays out nothing.
+    bool shows(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* tex);
     // Textures that live on the GPU only (screen captures, which are opaque):
     // asked first for any texture with a backend handle.
     void set_external(std::function<SDL_Texture*(const Texture*)> resolve) { external_ = std::move(resolve); }
@@ -130,6 +134,11 @@ private:
         SDL_Rect bounds{};
     };
 
+    struct Footprint {
+        SDL_Rect touches{}; // every pixel the item may touch
+        SDL_Rect paints{};  // painted whole, over anything (empty when not so)
+    };
+    Footprint footprint(const DrawItem& item, const Camera& camera, SDL_Rect area);
     std::vector<Placed> layout(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip);
     static bool covers(const Placed& p, const SDL_Rect& r);
     // Draws the items touching `only` (every item without it), from the topmost
