@@ -134,11 +134,8 @@ private:
         SDL_Rect bounds{};
     };
 
-    struct Footprint {
-        SDL_Rect touches{}; // every pixel the item may touch
-        SDL_Rect paints{};  // painted whole, over anything (empty when not so)
-    };
-    Footprint footprint(const DrawItem& item, const Camera& camera, SDL_Rect area);
+    // Every pixel the item may touch, or with `cover` what it paints whole over anything (empty when none).
+    SDL_Rect footprint(const DrawItem& item, const Camera& camera, SDL_Rect area, bool cover);
     std::vector<Placed> layout(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip);
     static bool covers(const Placed& p, const SDL_Rect& r);
     // Draws the items touching `only` (every item without it), from the topmost
