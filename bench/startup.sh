@@ -2,9 +2,14 @@
 # Start-up of the window: milliseconds from launching `latchkey play` to its
 # first presented frame (median of RUNS runs), against the same for
 # bench/minimal_window (SDL2 alone: a window and one present), launched in
-# turn with it, and the player's peak RSS over RSS_FRAMES frames, in a
-# virtual X server set up as the window tests set theirs.
+# turn with it, as it is and with the two hints the game sets without a GPU
+# (SDL's software renderer, no OpenGL framebuffer), and the player's peak RSS
+# over RSS_FRAMES frames, in a virtual X server set up as the window tests
+# set theirs.
 # usage: bench/startup.sh LATCHKEY [SCENE] [RUNS] [RSS_FRAMES]
+#   LK_BEFORE=OTHER_LATCHKEY: another build (an earlier commit's) measured
+#   the same way, launched in turn with the rest, for a before and after
+#   from one run.
 set -euo pipefail
 latchkey=$1
 scene=${2:-scenes/demo}
@@ -32,26 +37,56 @@ launch_to_present() {
 }
 median_of() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
-times=() refs=() ends=()
+programs=("$latchkey")
+if [ -n "${LK_BEFORE:-}" ]; then programs=("$LK_BEFORE" "$latchkey"); fi
+declare -A times=() ends=()
+refs=() soft=()
 for _ in $(seq 1 "$runs"); do
-  # Each run a first launch: no save yet, as a player's first start.
-  rm -rf "$save"/* "$save"/.[!.]* 2>/dev/null || true
-  launch_to_present env LATCHKEY_REPORT_STARTUP=1 "$latchkey" play "$scene" --save-dir "$save" --frames 1 >"$save.t"
-  times+=("$(cat "$save.t")")
-  ends+=("$(awk -v e="$ended" -v p="${times[-1]}" 'BEGIN { printf "%.1f", e - p }')")
-  if [ -x "$minimal" ]; then refs+=("$(launch_to_present "$minimal")"); fi
+  for p in "${programs[@]}"; do
+    # Each run a first launch: no save yet, as a player's first start.
+    rm -rf "$save"/* "$save"/.[!.]* 2>/dev/null || true
+    launch_to_present env LATCHKEY_REPORT_STARTUP=1 "$p" play "$scene" --save-dir "$save" --frames 1 >"$save.t"
+    t=$(cat "$save.t")
+    times[$p]+="$t "
+    ends[$p]+="$(awk -v e="$ended" -v p="$t" 'BEGIN { printf "%.1f", e - p }') "
+  done
+  if [ -x "$minimal" ]; then
+    refs+=("$(launch_to_present "$minimal")")
+    soft+=("$(launch_to_present env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "$minimal")")
+  fi
 done
 rm -f "$save.t"
-sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-median=$(median_of <<<"$sorted")
-echo "first presented frame: median ${median} ms over ${runs} runs (each: $(tr '\n' ' ' <<<"$sorted"))"
-echo "from that present to the program's end (--frames 1): median $(printf '%s\n' "${ends[@]}" | median_of) ms"
+ref="" ref_soft=""
 if [ "${#refs[@]}" -gt 0 ]; then
   ref=$(printf '%s\n' "${refs[@]}" | median_of)
-  awk -v g="$median" -v r="$ref" 'BEGIN {
-    printf "minimal SDL2 window, launched in turn: median %.1f ms; the game takes %.2fx its time\n", r, g / r }'
+  ref_soft=$(printf '%s\n' "${soft[@]}" | median_of)
+  echo "minimal SDL2 window, launched in turn: median ${ref} ms; with the game's software-renderer hints: median ${ref_soft} ms"
 fi
-for kind in desktop android; do
-  rss=$( { /usr/bin/time -f '%M' "$latchkey" play "$scene" --save-dir "$save" --as "$kind" --frames "$rss_frames" 2>&1 >/dev/null; } | tail -n 1)
-  echo "peak RSS over ${rss_frames} frames (--as ${kind}): $(( rss / 1024 )) MB"
+for p in "${programs[@]}"; do
+  [ "${#programs[@]}" -gt 1 ] && echo "== $p"
+  sorted=$(tr ' ' '\n' <<<"${times[$p]}" | sed '/^$/d' | sort -n)
+  median=$(median_of <<<"$sorted")
+  echo "first presented frame: median ${median} ms over ${runs} runs (each: $(tr '\n' ' ' <<<"$sorted"))"
+  echo "from that present to the program's end (--frames 1): median $(tr ' ' '\n' <<<"${ends[$p]}" | sed '/^$/d' | median_of) ms"
+  if [ -n "$ref" ]; then
+    awk -v g="$median" -v r="$ref" -v s="$ref_soft" 'BEGIN {
+      printf "the game takes %.2fx the minimal window'"'"'s time, %.2fx with the hints\n", g / r, g / s }'
+  fi
+done
+# RSS runs in turn too; the median of RSS_RUNS each.
+rss_runs=${LK_RSS_RUNS:-1}
+declare -A rss=()
+for _ in $(seq 1 "$rss_runs"); do
+  for kind in desktop android; do
+    for p in "${programs[@]}"; do
+      rss[$p.$kind]+="$( { /usr/bin/time -f '%M' "$p" play "$scene" --save-dir "$save" --as "$kind" --frames "$rss_frames" 2>&1 >/dev/null; } | tail -n 1) "
+    done
+  done
+done
+for p in "${programs[@]}"; do
+  [ "${#programs[@]}" -gt 1 ] && echo "== $p"
+  for kind in desktop android; do
+    kb=$(tr ' ' '\n' <<<"${rss[$p.$kind]}" | sed '/^$/d' | sort -n | sed -n "$(( (rss_runs + 1) / 2 ))p")
+    echo "peak RSS over ${rss_frames} frames (--as ${kind}): $(( kb / 1024 )) MB (${kb} kB, median of ${rss_runs})"
+  done
 done

@@ -1,8 +1,9 @@
 // `latchkey autoplay SCENE SCRIPT... --browser`: plays scripts on a staged
 // web game in headless Chromium with the browser tests' player (autoplay.mjs).
 //
-//   node web/autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet]
+//   node web/autoplay-driver.mjs [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet] [--] SITE SCRIPT...
 //
+// After `--` every argument is the site or a script, whatever it starts with.
 // --host: the page's address has that host name (the portal's), answered by
 // the local server; no name leaves the machine.
 // SITE is the game staged on the test runtime (it has Module.step). One
@@ -33,15 +34,19 @@ async function playwright() {
 
 function parseArgs(argv) {
   const o = { scripts: [], seed: 1, width: 800, height: 480, quiet: false, saveDir: null };
+  let named = true;
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
-    if (a === '--save-dir') o.saveDir = argv[++i];
+    if (named && a === '--') named = false;
+    else if (!named || !a.startsWith('--')) {
+      if (!o.site) o.site = a;
+      else o.scripts.push(a);
+    } else if (a === '--save-dir') o.saveDir = argv[++i];
     else if (a === '--seed') o.seed = Number(argv[++i]);
     else if (a === '--screen') { o.width = Number(argv[++i]); o.height = Number(argv[++i]); }
     else if (a === '--quiet') o.quiet = true;
     else if (a === '--host') o.host = argv[++i];
-    else if (!o.site) o.site = a;
-    else o.scripts.push(a);
+    else throw new Error(`unknown option ${a}`);
   }
   return o;
 }
@@ -71,15 +76,34 @@ async function runScript(browser, o, file, save) {
     return { code: 1 };
   }
   const context = await browser.newContext({ viewport: { width: o.width, height: o.height } });
-  const requests = [];
   // Under the portal's host name the local server answers as the page's own origin.
-  await routeHosts(context, httpAnswers(script, path.dirname(file)), requests, o.host ? { site: o.url, portal: o.host } : {});
+  // Each counts from its line on, as the player reaches it.
+  const answers = httpAnswers(script, path.dirname(file)).map((a) => ({ ...a, armed: false }));
+  await routeHosts(context, answers, o.host ? { site: o.url, portal: o.host } : {});
+  // The script speaks for the host page (`call . Global.vexa_call DOMAIN`), as
+  // on the headless web kind: the page does not make that call itself.
+  await context.addInitScript(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get() { return module; },
+      set(m) {
+        if (m && typeof m === 'object') delete m.onGameReady;
+        module = m;
+      },
+    });
+  });
   const page = await context.newPage();
   const lines = [];
   // Printed from the page the script plays on (a save taken in starts the page again).
   let live = false;
+  // As the headless runner prints the game's log: warnings and errors named
+  // as such. Chromium's own line for each failed request has no headless
+  // counterpart (the game's warning says it), so --quiet leaves it out.
   const echo = (line) => {
-    if (!o.quiet || line.type === 'warning' || line.type === 'error') console.log(line.text);
+    const level = line.type === 'warning' || line.type === 'error';
+    if (o.quiet && (!level || line.text.startsWith('Failed to load resource:'))) return;
+    console.log(level ? `${line.type}: ${line.text}` : line.text);
   };
   page.on('console', (m) => {
     const line = { type: m.type(), text: m.text() };
@@ -101,7 +125,7 @@ async function runScript(browser, o, file, save) {
       lines.forEach(echo);
       live = true;
     }
-    const player = new PagePlayer(page, lines, requests, { strict: true });
+    const player = new PagePlayer(page, lines, { answers });
     await player.begin();
     let code = 0;
     try {
@@ -123,9 +147,15 @@ async function runScript(browser, o, file, save) {
 }
 
 async function main() {
-  const o = parseArgs(process.argv.slice(2));
+  let o;
+  try {
+    o = parseArgs(process.argv.slice(2));
+  } catch (err) {
+    console.error(`autoplay-driver: ${err.message}`);
+    return 2;
+  }
   if (!o.site || !o.scripts.length) {
-    console.error('usage: node autoplay-driver.mjs SITE SCRIPT... [--save-dir DIR] [--seed N] [--screen W H] [--quiet]');
+    console.error('usage: node autoplay-driver.mjs [--save-dir DIR] [--seed N] [--screen W H] [--host NAME] [--quiet] [--] SITE SCRIPT...');
     return 2;
   }
   let chromium;

@@ -2,9 +2,11 @@
 // presses, releases, drags and the back key are real mouse and keyboard
 // events at the node's place on the canvas. The game is stepped by exactly
 // the frames the script says (Module.step), so a script meets the same
-// timing here as on the headless back end. Expectations the page can observe
-// are checked; the rest are listed in `skipped`, or, for `latchkey autoplay
-// --browser` (autoplay-driver.mjs), stop the script as unanswered.
+// timing here as on the headless back end. Expectations, calls of
+// operations and the lines that steer the simulated kit and web view go to
+// the test runtime's probe, which answers them with the headless runner's own
+// code (test_hooks.cpp, autoplay_lines.h): the same meaning and messages.
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
@@ -57,10 +59,13 @@ export function parseScript(text) {
   return out;
 }
 
-// The script's `http` answers, in order, as {url, status, file}; FILE is beside the script.
+// The script's `http` answers, in order, as {url, status, file, line, armed};
+// FILE is beside the script. An answer counts once `armed`: a player given
+// the answers arms each when it reaches its line, as the headless runner
+// queues it then.
 export function httpAnswers(lines, folder) {
   return lines.filter((l) => l.words[0] === 'http').map((l) => ({
-    url: l.words[1], status: l.words[2], file: l.words[3] && path.join(folder, l.words[3]),
+    url: l.words[1], status: l.words[2], file: l.words[3] && path.join(folder, l.words[3]), line: l.number, armed: true,
   }));
 }
 
@@ -68,11 +73,11 @@ const TYPES = { '.json': 'application/json', '.png': 'image/png', '.txt': 'text/
 
 // Answers the page's fetches to other hosts from the script's `http` lines
 // (each the answer to the next GET of its address; `error` is a network
-// error) and records every request there, so opened addresses can be checked.
+// error); a page the game opens gets a placeholder.
 // `site` (the test server) also answers as `http://PORTAL/`, so the page runs
 // under a portal's host name as it would on the portal. Anything else leaving
 // the machine fails as a network error.
-export async function routeHosts(context, answers, requests, { site, portal, local = [] } = {}) {
+export async function routeHosts(context, answers, { site, portal, local = [] } = {}) {
   const queue = new Map();
   for (const a of answers) {
     if (!queue.has(a.url)) queue.set(a.url, []);
@@ -92,8 +97,9 @@ export async function routeHosts(context, answers, requests, { site, portal, loc
         return route.abort().catch(() => {});
       }
     }
-    requests.push({ url: req.url(), navigation: req.isNavigationRequest() });
-    const next = (queue.get(req.url()) || []).shift();
+    const waiting = queue.get(req.url()) || [];
+    const at = waiting.findIndex((a) => a.armed);
+    const next = at >= 0 ? waiting.splice(at, 1)[0] : undefined;
     if (next && next.status !== 'error') {
       const body = next.file ? await readFile(next.file) : '';
       await route.fulfill({
@@ -110,58 +116,23 @@ export async function routeHosts(context, answers, requests, { site, portal, loc
   });
 }
 
-// Compares a field's value with the script's text as autoplay does: a range
-// "a..b", a list "1,2,3", true/false, numbers within 0.001, else the text.
-export function valueMatches(actual, expected) {
-  const dots = expected.indexOf('..');
-  if (dots >= 0 && typeof actual === 'number') {
-    const lo = Number(expected.slice(0, dots)), hi = Number(expected.slice(dots + 2));
-    if (Number.isFinite(lo) && Number.isFinite(hi)) return actual >= lo - 1e-9 && actual <= hi + 1e-9;
-  }
-  if (Array.isArray(actual)) {
-    const parts = expected === '' ? [] : expected.split(',');
-    return parts.length === actual.length && parts.every((p, i) => valueMatches(actual[i], p));
-  }
-  if (typeof actual === 'boolean') return expected.toLowerCase() === String(actual);
-  if (typeof actual === 'number') {
-    const v = Number(expected);
-    return expected.trim() !== '' && Number.isFinite(v) && Math.abs(actual - v) <= 0.001;
-  }
-  if (actual === null) return expected === 'null' || expected === 'none';
-  if (typeof actual === 'string') return actual === expected;
-  return JSON.stringify(actual) === expected;
-}
-
-// A number as the headless runner prints one: at most three decimals, no trailing zeros.
-function fmtNum(v) {
-  const t = (Math.round(v * 1000) / 1000).toFixed(3).replace(/\.?0+$/, '');
-  return t === '-0' ? '0' : t;
-}
-
-const LEVEL = { log: null, warning: 'warning', error: 'error' };
-const BRIDGE = /^(SyncFiles|gd_ad_fun|a4g_ad_fun|adinplay_ad_fun|cpm_ad_fun): /;
-
 export class PagePlayer {
-  // `lines` is the page's console as {type, text}, `requests` what routeHosts records.
+  // `lines` is the page's console as {type, text}.
   // `frame`: the game runs in that frame of `page` (a portal's iframe); the
   // pointer then aims at the frame's place in the page.
-  // `strict`: such a line throws Unanswered instead of being counted in `skipped`.
-  constructor(page, lines, requests, { frame, strict = false } = {}) {
-    this.strict = strict;
+  // `answers`: the script's httpAnswers as routeHosts serves them, each
+  // armed when its line is reached (without them every answer counts from the start).
+  constructor(page, lines, { frame, answers } = {}) {
+    this.answers = answers || null;
+    for (const a of this.answers || []) a.armed = false;
     this.page = frame || page;
     this.mouse = page.mouse;
     this.keyboard = page.keyboard;
     this.frame = frame || null;
     this.lines = lines;
-    this.requests = requests;
-    this.logAt = 0;      // console lines before this index are behind the last log match
-    this.bridgeAt = 0;
-    this.openedAt = 0;
     this.frames = 0;
-    this.skipped = new Map(); // expectation kind -> how many were not checked
     this.adsClosed = 0;
-    this.soundAt = 0;
-    this.kitAt = {};
+    this.at = {};        // where the script's expectations stand (test_hooks.cpp)
   }
 
   // Takes the game over from the page's animation frames (from its first
@@ -217,6 +188,7 @@ export class PagePlayer {
   async run(script, { onLine } = {}) {
     for (const line of script) {
       try {
+        if (line.words[0] === 'http') this.http(line);
         await this.exec(line.words);
       } catch (err) {
         if (err instanceof Unanswered) {
@@ -230,13 +202,28 @@ export class PagePlayer {
     }
   }
 
-  skip(kind) {
-    if (this.strict) throw new Unanswered(`the browser cannot answer "${kind}" here`);
-    this.skipped.set(kind, (this.skipped.get(kind) || 0) + 1);
+  // An `http` line checked as the headless runner checks it; its answer counts from now on.
+  http(line) {
+    const w = line.words;
+    if (w.length < 3) throw new Error('needs 2 arguments');
+    const answer = (this.answers || []).find((a) => a.line === line.number);
+    if (w[2] !== 'error') {
+      if (w[2].trim() === '' || !Number.isFinite(Number(w[2]))) throw new Error('expected a status number or "error"');
+      if (answer && answer.file && !existsSync(answer.file)) throw new Error(`cannot read "${w[3]}" beside the script`);
+    }
+    if (answer) answer.armed = true;
+  }
+
+  // A line the test runtime answers with the headless runner's code (autoplay_lines.h).
+  async runtimeLine(w) {
+    this.at = await this.probe('line', JSON.stringify(w), JSON.stringify(this.at));
   }
 
   async exec(w) {
     const mouse = this.mouse;
+    // As the headless runner words a missing argument.
+    const ARGS = { press: 1, click: 1, move: 1, key: 1, drag: 2 };
+    if (w.length <= (ARGS[w[0]] || 0)) throw new Error(`needs ${ARGS[w[0]]} argument${ARGS[w[0]] === 1 ? '' : 's'}`);
     switch (w[0]) {
       case 'press': {
         const [x, y] = await this.point(w[1]);
@@ -280,33 +267,21 @@ export class PagePlayer {
         await this.advance(1);
         await this.keyboard.up('Escape');
         return this.advance(1);
-      case 'wait':
-        return this.advance(Math.round(Number(w[1]) * 60));
-      case 'frames':
-        return this.advance(Number(w[1]));
-      case 'call':
-        // The host page's one call into the game; other operations belong to scene controls.
-        if (w[2] !== 'Global.vexa_call') return this.skip(`call ${w[2]}`);
-        return this.page.evaluate((d) => Module.vexa_call(d), w[3] || '');
-      case 'http': // answered by routeHosts from the start
+      case 'wait': case 'frames': {
+        if (w.length < 2) throw new Error('needs 1 argument');
+        const n = w[1].trim() === '' ? NaN : Number(w[1]);
+        if (w[0] === 'wait' && !(Number.isFinite(n) && n >= 0)) throw new Error('expected seconds');
+        if (w[0] === 'frames' && !(Number.isInteger(n) && n >= 0)) throw new Error('expected a number of frames');
+        return this.advance(w[0] === 'wait' ? Math.round(n * 60) : n);
+      }
+      case 'http': // checked and armed by run(); routeHosts answers it
         return undefined;
-      case 'kit':  // Android's kit: nothing of it runs in a browser
-      case 'page':
-        if (this.strict) throw new Unanswered(`the browser has no "${w[0]}"`);
-        return undefined;
-      case 'expect':
-        return this.expect(w.slice(1));
+      // The page's kit and web view are the headless back end's simulations;
+      // what the game did is read from the game itself.
+      case 'call': case 'kit': case 'page': case 'expect':
+        return this.runtimeLine(w);
       default:
         throw new Error(`unknown command "${w[0]}"`);
-    }
-  }
-
-  // Console lines arrive a moment after the frame that wrote them.
-  async findLine(pred, from) {
-    for (let tries = 0; ; ++tries) {
-      const i = this.lines.findIndex((l, k) => k >= from && pred(l));
-      if (i >= 0 || tries >= 40) return i;
-      await new Promise((r) => setTimeout(r, 25));
     }
   }
 
@@ -316,155 +291,6 @@ export class PagePlayer {
     if (!got) throw new Unanswered(`this page has no probe for "${what}"`);
     if (got.error) throw new Error(got.error);
     return got.value;
-  }
-
-  async expect(w) {
-    const [kind, a, b] = w;
-    switch (kind) {
-      case 'log': case 'warning': case 'error': {
-        const level = LEVEL[kind];
-        const i = await this.findLine((l) => l.text === a && (!level || l.type === level), this.logAt);
-        if (i < 0) throw new Error(`no ${kind === 'log' ? 'log line' : kind} "${a}" after the previous match`);
-        this.logAt = i + 1;
-        return;
-      }
-      case 'no-log': {
-        const i = this.lines.findIndex((l, k) => k >= this.logAt && l.text === a);
-        if (i >= 0) throw new Error(`the log has "${a}"`);
-        return;
-      }
-      case 'active': case 'inactive': case 'missing': {
-        const r = await nodeRect(this.page, a);
-        const found = !!(r && r.found), active = found && r.active;
-        const ok = kind === 'active' ? active : kind === 'inactive' ? !active : !found;
-        if (!ok) throw new Error(kind === 'active' ? (found ? 'the node is inactive' : 'no node there')
-                                 : kind === 'inactive' ? 'the node is active' : 'a node is there');
-        return;
-      }
-      case 'state': {
-        const m = /^(?:(\w+)\.)?(\w+)(?:\[(\d+)\])?$/.exec(a);
-        if (!m) throw new Error(`cannot read the field ${a}`);
-        const got = await this.page.evaluate(([c, f]) => Module.classField(c, f), [m[1] || 'Global', m[2]]);
-        if (got.error) throw new Error(`no class-wide field ${m[1] || 'Global'}.${m[2]}`);
-        const value = m[3] === undefined ? got.value : got.value[Number(m[3])];
-        if (!valueMatches(value, b)) throw new Error(`found ${JSON.stringify(value)}`);
-        return;
-      }
-      case 'text': {
-        const r = await nodeRect(this.page, a);
-        if (!r || !r.found) throw new Error(`no node at "${a}"`);
-        if (r.text !== b) throw new Error(`found ${JSON.stringify(r.text)}`);
-        return;
-      }
-      case 'bridge': {
-        const i = await this.findLine((l) => BRIDGE.test(l.text) && l.text.startsWith(a + ': '), this.bridgeAt);
-        if (i < 0) throw new Error(`the page's ${a} did not run`);
-        this.bridgeAt = i + 1;
-        return;
-      }
-      case 'opened': {
-        let i = -1;
-        for (let tries = 0; i < 0 && tries < 80; ++tries) {
-          i = this.requests.findIndex((r, k) => k >= this.openedAt && r.navigation && r.url === a);
-          if (i < 0) await new Promise((r) => setTimeout(r, 25));
-        }
-        if (i < 0) throw new Error(`no page opened ${a}; opened: ${this.requests.filter((r) => r.navigation).map((r) => r.url).join(', ')}`);
-        this.openedAt = i + 1;
-        return;
-      }
-      case 'world': {
-        if (b !== 'position') throw new Error('only "world PATH position X Y"');
-        const v = await this.probe('world', a);
-        const want = [Number(w[3]), Number(w[4])];
-        if (!(want.every(Number.isFinite) && v.every((x, i) => Math.abs(x - want[i]) <= 0.001)))
-          throw new Error(`found ${v.map(fmtNum).join(' ')}`);
-        return;
-      }
-      case 'local': {
-        const v = (await this.probe('node', a))[b];
-        if (!v) throw new Error('expected position, scale or rotation');
-        for (let i = 3; i < w.length && i < 6; ++i) {
-          const e = Number(w[i]);
-          if (w[i].trim() === '' || !Number.isFinite(e)) throw new Error('expected numbers');
-          if (Math.abs(v[i - 3] - e) > 0.001) throw new Error(`found ${v.map(fmtNum).join(' ')}`);
-        }
-        return;
-      }
-      case 'order': case 'alpha': case 'sprite': case 'collider': {
-        const node = await this.probe('node', a);
-        const sprite = node.sprite, c = node.collider;
-        if (kind !== 'collider' && !sprite) throw new Error('the node has no sprite');
-        if (kind === 'order' && !valueMatches(sprite.order, b ?? '')) throw new Error(`found ${sprite.order}`);
-        if (kind === 'alpha' && !valueMatches(sprite.alpha, b ?? '')) throw new Error(`found ${fmtNum(sprite.alpha)}`);
-        if (kind === 'sprite') {
-          const got = sprite.enabled ? 'enabled' : 'disabled';
-          if (got !== b) throw new Error(`found ${got}`);
-        }
-        if (kind === 'collider') {
-          const ok = b === 'none' ? !c : c && ((b === 'enabled' && c.enabled) || (b === 'disabled' && !c.enabled) ||
-                                              (b === 'trigger' && c.trigger));
-          if (!ok) throw new Error(!c ? 'no collider' : (c.enabled ? 'enabled' : 'disabled') + (c.trigger ? ', trigger' : ''));
-        }
-        return;
-      }
-      case 'tag': {
-        const v = await this.probe('tag', a);
-        if (v !== b) throw new Error(`found ${v}`);
-        return;
-      }
-      case 'field': {
-        const v = await this.probe('field', a, b);
-        if (!valueMatches(v, w[3] ?? '')) throw new Error(`found ${typeof v === 'string' ? v : JSON.stringify(v)}`);
-        return;
-      }
-      case 'paused': {
-        const v = await this.probe('paused');
-        if (!valueMatches(v, a ?? '')) throw new Error(`found ${v}`);
-        return;
-      }
-      case 'volume': {
-        const v = await this.probe('volume');
-        if (!valueMatches(v, a ?? '')) throw new Error(`found ${fmtNum(v)}`);
-        return;
-      }
-      case 'sound': case 'stopped': {
-        const events = await this.probe('sounds');
-        const want = kind === 'sound' ? 'play' : 'stop';
-        const stem = (clip) => path.basename(clip, path.extname(clip));
-        for (let i = this.soundAt; i < events.length; ++i) {
-          const e = events[i];
-          if (e.kind === want && (e.name === a || e.clip === a || stem(e.clip) === a)) {
-            this.soundAt = i + 1;
-            return;
-          }
-        }
-        throw new Error(`no sound ${kind === 'sound' ? 'started' : 'stopped'} named "${a}"`);
-      }
-      case 'toast': case 'dialog': case 'share': case 'ad': {
-        const ad = kind === 'ad';
-        const events = (await this.probe('kit')).filter((e) =>
-          ad ? ['interstitial', 'rewarded', 'banner'].includes(e.kind) : e.kind === kind);
-        const items = events.map((e) => (ad ? e.kind : e.text));
-        const cursor = this.kitAt[kind] || 0;
-        if ((ad || kind === 'dialog') && b !== undefined) {
-          if (b !== 'shown' && b !== 'not-shown') throw new Error(`expected "shown" or "not-shown" after the ${kind}`);
-          const i = items.findIndex((t, k) => k >= cursor && t === a && events[k].shown === (b === 'shown'));
-          if (i < 0) throw new Error(`no ${kind} "${a}" ${b} since the previous one`);
-          this.kitAt[kind] = i + 1;
-          return;
-        }
-        const i = items.findIndex((t, k) => k >= cursor && t === a);
-        if (i < 0) {
-          throw new Error(`no ${kind} "${a}"` + (cursor < items.length ? `; after the previous one came "${items[items.length - 1]}"`
-                                                                       : '; none since the previous one'));
-        }
-        this.kitAt[kind] = i + 1;
-        return;
-      }
-      default:
-        // Saves are not visible to the page.
-        this.skip(kind);
-    }
   }
 }
 

@@ -27,53 +27,24 @@ var Module = {
 
 // ---- start-up files
 
-// Whether the browser decodes WebP (lossy and lossless): only then are a
-// picture's WebP copies fetched instead of the originals. Settled before the
-// game starts (pre.js waits for it).
-Module.webpTest = Promise.all([
-  'UklGRiIAAABXRUJQVlA4IBYAAAAwAQCdASoBAAEADsD+JaQAA3AAAAAA',
-  'UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA==',
-].map(function(data) {
-  return new Promise(function(resolve) {
-    var img = new Image();
-    img.onload = function() { resolve(img.width === 1 && img.height === 1); };
-    img.onerror = function() { resolve(false); };
-    img.src = 'data:image/webp;base64,' + data;
+// The WebP test and the title screen's files, which the page's head started
+// (index.html: latchkeyEarly), are handed to the game: pre.js waits for the
+// test, the back end takes the files over. The page's icon and loading
+// picture are shown from the same fetch.
+(function() {
+  var early = window.latchkeyEarly;
+  if (!early) return; // the head's script did not run: the game fetches what it shows
+  Module.webpTest = early.webpTest.then(function(ok) { Module.webp = ok; });
+  Module.earlyFiles = early.files;
+  early.files.forEach(function(e) {
+    e.blob.then(function(b) {
+      var url = URL.createObjectURL(b);
+      if (e.uses.indexOf('icon') >= 0) document.querySelector('link[rel=icon]').href = url;
+      var loading = document.getElementById('loading');
+      if (e.uses.indexOf('loading') >= 0 && loading) loading.style.backgroundImage = 'url("' + url + '")';
+    }, function() {});
   });
-})).then(function(ok) { Module.webp = ok[0] && ok[1]; });
-
-// The files the title screen shows (links the export wrote; the pictures
-// with a WebP copy wait for the test above): fetched, and the pictures
-// decoded, from now on, so that they are ready when the first frame is
-// drawn. The back end takes them over.
-Module.earlyFiles = [];
-document.querySelectorAll('link[data-latchkey-file]').forEach(function(link) {
-  var href = link.getAttribute('href'), webp = link.getAttribute('data-webp');
-  var address = webp ? Module.webpTest.then(function() { return Module.webp ? webp : href; }) : Promise.resolve(href);
-  var blob = address.then(function(a) { return fetch(a); }).then(function(resp) {
-    if (!resp.ok) throw new Error('HTTP ' + resp.status);
-    return resp.blob();
-  });
-  var e = { path: '/' + decodeURIComponent(href), blob: blob, bitmap: null, decoded: null };
-  if (link.getAttribute('data-latchkey-file') === 'picture') {
-    e.bitmap = blob.then(function(b) {
-      return createImageBitmap(b).catch(function() { throw 'show'; });
-    }, function() { throw 'read'; });
-    // Kept at hand, so that the first draw can show it at once.
-    e.bitmap.then(function(b) { e.decoded = b; }, function() {});
-  }
-  // The page's icon and loading picture are shown from this one fetch.
-  var uses = (link.getAttribute('data-latchkey-use') || '').split(' ');
-  blob.then(function(b) {
-    var url = URL.createObjectURL(b);
-    if (uses.indexOf('icon') >= 0) document.querySelector('link[rel=icon]').href = url;
-    var loading = document.getElementById('loading');
-    if (uses.indexOf('loading') >= 0 && loading) loading.style.backgroundImage = 'url("' + url + '")';
-  }, function() {});
-  // Failures are handled once the back end takes these over.
-  blob.catch(function() {});
-  Module.earlyFiles.push(e);
-});
+})();
 
 // ---- bridge functions
 

@@ -6,12 +6,16 @@
 //   (cd bench/web && npm ci && node bench.mjs)   after   cmake --build --preset web
 //
 // LK_WEB_SITE (default build/web/site), LK_WEB_SCENE (the scene the site
-// starts; default scenes/demo, else tests/web/data/portal), LK_BENCH_RUNS (15).
+// starts; default scenes/demo, else tests/web/data/portal), LK_BENCH_RUNS (15),
+// LK_BENCH_BUSY (0): that many busy threads spinning on this machine for a
+// second round of the same loads, after the first, so one run gives the
+// ratios of a quiet and of a busy machine.
 import { copyFile, mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { startServer } from '../../web/serve.mjs';
@@ -22,6 +26,7 @@ const site = process.env.LK_WEB_SITE || path.join(source, 'build/web/site');
 const scene = process.env.LK_WEB_SCENE ||
   (existsSync(path.join(source, 'scenes/demo/scene.json')) ? path.join(source, 'scenes/demo') : path.join(source, 'tests/web/data/portal'));
 const runs = Number(process.env.LK_BENCH_RUNS || 15);
+const busy = Number(process.env.LK_BENCH_BUSY || 0);
 
 const gz = async (file) => zlib.gzipSync(await readFile(file), { level: 9 }).length;
 // Bytes of the files under a folder (none when it is missing).
@@ -102,8 +107,10 @@ async function main() {
       js: await gz(path.join(site, 'latchkey.js')),
       page: (await gz(path.join(site, 'index.html'))) + (await gz(path.join(site, 'host.js'))),
       // The scene's start-up package and its loader belong to the scene, not the game; its
-      // pictures and sounds (already compressed) are fetched as they are needed.
-      art: (await gz(path.join(site, 'latchkey.data'))) +
+      // pictures and sounds (already compressed) are fetched as they are needed. The
+      // package is fetched as its gzip copy, counted as it is.
+      art: (existsSync(path.join(site, 'latchkey.data.gz')) ? (await stat(path.join(site, 'latchkey.data.gz'))).size
+        : await gz(path.join(site, 'latchkey.data'))) +
         (existsSync(path.join(site, 'latchkey-data.js')) ? await gz(path.join(site, 'latchkey-data.js')) : 0),
       on_demand: await folderBytes(path.join(site, 'scenes', path.basename(scene))),
       phaser: await gz(phaserJs),
@@ -118,16 +125,37 @@ async function main() {
       // Only this machine's names resolve, so nothing the pages ask for leaves it.
       args: ['--no-sandbox', '--mute-audio', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE localhost'],
     });
-    const times = { latchkey: [], phaser: [] };
-    const phases = {};
-    const fetched = [];
+    // One round: each page loaded `runs` times, alternating.
+    const round = async () => {
+      const times = { latchkey: [], phaser: [] };
+      const phases = {};
+      const fetched = [];
+      for (let i = 0; i < runs; i++) {
+        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases, fetched));
+        times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
+      }
+      const first = { latchkey: median(times.latchkey), phaser: median(times.phaser) };
+      return {
+        first_frame_ms: first,
+        ratio: first.latchkey / first.phaser,
+        latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
+        before_first_frame: { requests: median(fetched.map((f) => f.requests)), bytes: median(fetched.map((f) => f.bytes)) },
+      };
+    };
+    const rounds = {};
     try {
       // One load of each first, so both pay the browser's own warm-up alike.
       await firstFrame(browser, game.url, 'latchkey-first-frame');
       await firstFrame(browser, phaser.url, 'first-frame');
-      for (let i = 0; i < runs; i++) {
-        times.latchkey.push(await firstFrame(browser, game.url, 'latchkey-first-frame', phases, fetched));
-        times.phaser.push(await firstFrame(browser, phaser.url, 'first-frame'));
+      rounds.quiet = await round();
+      if (busy > 0) {
+        // Threads that only spin, ended with the round.
+        const spinners = Array.from({ length: busy }, () => new Worker('for (;;) {}', { eval: true }));
+        try {
+          rounds.busy = await round();
+        } finally {
+          await Promise.all(spinners.map((w) => w.terminate()));
+        }
       }
     } finally {
       await browser.close();
@@ -135,24 +163,21 @@ async function main() {
       await phaser.close();
     }
 
-    const result = {
-      scene: path.relative(source, scene),
-      gzip_bytes: sizes,
-      first_frame_ms: { latchkey: median(times.latchkey), phaser: median(times.phaser) },
-      latchkey_marks_ms: Object.fromEntries(Object.entries(phases).map(([k, v]) => [k, median(v)])),
-      before_first_frame: { requests: median(fetched.map((f) => f.requests)), bytes: median(fetched.map((f) => f.bytes)) },
-      runs,
-    };
+    const result = { scene: path.relative(source, scene), gzip_bytes: sizes, ...rounds.quiet, busy: rounds.busy, busy_threads: busy, runs };
     console.log(`scene: ${result.scene}`);
     console.log(`transfer (gzip -9): wasm ${kb(sizes.wasm)} + js ${kb(sizes.js)} = ${kb(sizes.wasm + sizes.js)}` +
                 ` (target < 300 KB); host page ${kb(sizes.page)}; scene start-up package and its loader ${kb(sizes.art)};` +
                 ` scene files fetched when needed ${kb(sizes.on_demand)}; Phaser framework ${kb(sizes.phaser)}`);
-    console.log(`first title frame, median of ${runs}: latchkey ${result.first_frame_ms.latchkey.toFixed(1)} ms,` +
-                ` Phaser ${result.first_frame_ms.phaser.toFixed(1)} ms (target < 300 ms and faster than Phaser)`);
-    console.log(`fetched by the first frame, median: ${result.before_first_frame.requests} requests,` +
-                ` ${kb(result.before_first_frame.bytes)} as sent`);
-    console.log(`latchkey start-up, medians: ${Object.entries(result.latchkey_marks_ms)
-      .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
+    for (const [name, r] of Object.entries(rounds)) {
+      const label = name === 'busy' ? `, ${busy} busy threads` : '';
+      console.log(`first title frame, median of ${runs}${label}: latchkey ${r.first_frame_ms.latchkey.toFixed(1)} ms,` +
+                  ` Phaser ${r.first_frame_ms.phaser.toFixed(1)} ms, ratio ${r.ratio.toFixed(2)}` +
+                  ' (target < 300 ms and at most 0.5 of Phaser\'s)');
+      console.log(`  fetched by the first frame, median: ${r.before_first_frame.requests} requests,` +
+                  ` ${kb(r.before_first_frame.bytes)} as sent`);
+      console.log(`  latchkey start-up, medians: ${Object.entries(r.latchkey_marks_ms)
+        .map(([k, v]) => `${k.replace('latchkey-', '')} ${v.toFixed(1)} ms`).join(', ')}`);
+    }
     console.log(JSON.stringify(result));
   } finally {
     await rm(phaserDir, { recursive: true, force: true });

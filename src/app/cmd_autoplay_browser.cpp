@@ -95,8 +95,7 @@ int autoplay_browser(const CommandSpec& spec, const ParsedArgs& parsed) {
         return 1;
     }
 
-    std::vector<std::string> argv = {"node", driver, site};
-    for (std::size_t i = 1; i < pos.size(); ++i) argv.push_back(pos[i]);
+    std::vector<std::string> argv = {"node", driver};
     if (parsed.has("--save-dir")) argv.insert(argv.end(), {"--save-dir", fs::absolute(checked.save_dir).string()});
     argv.insert(argv.end(), {"--seed", std::to_string(checked.seed)});
     argv.insert(argv.end(), {"--screen", std::to_string(checked.screen_w), std::to_string(checked.screen_h)});
@@ -104,6 +103,9 @@ int autoplay_browser(const CommandSpec& spec, const ParsedArgs& parsed) {
     // The page runs under the portal's host name, as the headless web kind takes it (game.hosts).
     if (std::string host = loaded.scene->game.host("home_portal_host"); !host.empty())
         argv.insert(argv.end(), {"--host", host});
+    // After "--", so a script whose name starts with "--" is not read as an option.
+    argv.insert(argv.end(), {"--", site});
+    for (std::size_t i = 1; i < pos.size(); ++i) argv.push_back(pos[i]);
     return run_here(argv);
 }
 

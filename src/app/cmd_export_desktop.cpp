@@ -7,6 +7,8 @@
 #include "tools/desktop_export.h"
 #ifdef LK_HAVE_DESKTOP
 #include "backends/desktop/curl_library.h"
+#include "backends/desktop/image_library.h"
+#include "backends/desktop/mixer_library.h"
 #include "backends/desktop/scene_renderer.h"
 #endif
 
@@ -34,7 +36,7 @@ int cmd_export_desktop(const std::vector<std::string>& args) {
     }
 #ifdef LK_HAVE_DESKTOP
     options.font = default_font_path();
-    options.opened_later = {kCurlSoname};
+    options.opened_later = {kCurlSoname, kMixerSoname, kImageSoname};
 #endif
     tools::DesktopExportResult result;
     std::string error;

@@ -41,13 +41,11 @@ void suggest_headless() {
 // Prints the scene's errors and warnings; true when it has errors, which
 // would break the game while it runs. Whether it can be won is check's
 // question: a game under construction still plays.
-bool report_faults(const std::string& scene) {
-    auto loaded = load_scene(scene, game_registry(), {}, NodeLocations::keep);
-    if (!loaded.ok()) return false; // the window reports what keeps it from loading
+bool report_faults(const LoadedScene& scene) {
     size_t errors = 0;
-    for (const Finding& f : check_scene(game_registry(), *loaded.scene->root, Proofs::skip)) {
+    for (const Finding& f : check_scene(game_registry(), *scene.root, Proofs::skip)) {
         errors += f.severity == Severity::Error;
-        print_finding(*loaded.scene, f, severity_prefix(f), stderr);
+        print_finding(scene, f, severity_prefix(f), stderr);
     }
     if (errors)
         std::fprintf(stderr, "latchkey: the scene has %zu error%s, so it is not played (latchkey check lists them all)\n",
@@ -83,7 +81,8 @@ int cmd_play(const std::vector<std::string>& args) {
     desktop.log = [verbose](const LogLine& l) {
         if (verbose || l.level != LogLevel::Plain) std::fprintf(stderr, "%s\n", log_text(l).c_str());
     };
-    if (report_faults(scene)) return 1;
+    // Checked on the load the window plays, not on one of its own.
+    desktop.refuse = report_faults;
     int rc = play_in_window(game_registry(), scene, desktop);
     if (rc == kPlayNoDisplay) {
         std::fprintf(stderr, "latchkey: there is no display to open a window on.\n");

@@ -48,7 +48,7 @@ class Loader : public ReadContext {
 public:
     Loader(const JsonDoc& doc, std::string file, std::string folder, const BehaviourRegistry& reg,
            const SceneFiles& files, NodeLocations locations)
-        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), scene_folder_(folder_), reg_(reg),
+        : doc_(doc), file_(std::move(file)), folder_(std::move(folder)), scene_folder_(folder_, !files.listed), reg_(reg),
           files_(files), keep_locations_(locations == NodeLocations::keep) {}
 
     std::vector<SceneError> errors;

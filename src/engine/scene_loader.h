@@ -56,6 +56,10 @@ struct SceneFiles {
     std::function<bool(const std::string& path)> exists;
     // nullopt when the file is missing (`missing` set) or is no PNG image.
     std::function<std::optional<ImageSize>(const std::string& path, bool& missing)> image_size;
+    // The files are those of a list made when the scene was staged (links
+    // out of the folder refused then), not of a file system: a file's path is
+    // checked by its text alone (no "..", no NUL, relative), no link resolved.
+    bool listed = false;
 };
 
 enum class NodeLocations { skip, keep };

@@ -39,6 +39,7 @@ std::string SceneFolder::file(const std::string& rel, std::string& error) const 
     for (auto& part : p)
         if (part == "..") { error = "file path leaves the scene folder: " + shown(rel); return ""; }
     fs::path full = fs::path(folder_) / p;
+    if (!resolve_links_) return full.string();
     std::error_code ec;
     if (!real_) {
         fs::path real = fs::weakly_canonical(folder_, ec);

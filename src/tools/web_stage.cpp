@@ -14,6 +14,7 @@
 
 #include "engine/file_read.h"
 #include "engine/image_size.h"
+#include "tools/gzip_bytes.h"
 #include "tools/zip_writer.h"
 
 namespace lk::tools {
@@ -275,9 +276,13 @@ StagedGame stage_web_game(const std::string& scene_arg, const StageOptions& opti
     boot["/scene-files.json"] = listing.dump();
     boot["/start-scene"] = g.scene;
     out["latchkey.data"] = package(boot);
+    // What the page fetches: a static host sends it as it is, so it is
+    // compressed here and inflated by the page (pre.js). The plain package
+    // stays beside it for a browser without DecompressionStream.
+    out["latchkey.data.gz"] = gzip_bytes(out["latchkey.data"]);
 
     // The page: preload links for the title screen's files, then the game's settings.
-    std::set<std::string> at_load{"index.html", "host.js", "latchkey.js", "latchkey.wasm", "latchkey.data"};
+    std::set<std::string> at_load{"index.html", "host.js", "latchkey.js", "latchkey.wasm", "latchkey.data.gz"};
     // The title's files, then the icon and the loading picture: fetched once,
     // by the page (host.js), which shows the icon and the loading picture
     // from what it fetched, so the game's own fetch of the same file is spared.

@@ -5,6 +5,7 @@
 //   latchkey.data      what start-up reads: scene.json and the scene's other
 //                      small files, /scene-files.json (every picture, sound and
 //                      font, a picture with its size) and /start-scene
+//   latchkey.data.gz   the same, gzip-compressed: what the page fetches
 //   scenes/NAME/...    the pictures, sounds and fonts, fetched when needed
 //   index.html         the template with the title screen's preload links,
 //                      the game's title, icon, loading screen and save bar

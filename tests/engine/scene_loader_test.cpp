@@ -272,6 +272,52 @@ TEST(SceneLoader, FilesMustStayInsideTheSceneFolderAfterLinks) {
     fs::remove_all(dir);
 }
 
+// Files known from a list (the web page's): found by the list alone, in a
+// folder the file system does not have, with the path's text still checked.
+TEST(SceneLoader, ListedFilesAreCheckedByTheirPathsAlone) {
+    const std::string folder = "/no-such-folder/latchkey-listed";
+    std::vector<std::string> asked;
+    SceneFiles files;
+    files.listed = true;
+    files.exists = [&](const std::string& path) {
+        asked.push_back(path);
+        return path == folder + "/a.ogg";
+    };
+    files.image_size = [&](const std::string& path, bool& missing) -> std::optional<ImageSize> {
+        asked.push_back(path);
+        missing = path != folder + "/pics/a.png";
+        if (missing) return std::nullopt;
+        return ImageSize{3, 2};
+    };
+    struct Case {
+        const char* component;
+        std::string error; // "" when the file is fine
+    } cases[] = {
+        {R"("sprite": {"image": "pics/a.png"})", ""},
+        {R"("sound": {"clip": "a.ogg"})", ""},
+        {R"("sprite": {"image": "pics/b.png"})", "missing image \"pics/b.png\""},
+        {R"("sprite": {"image": "../pics/a.png"})", "file path leaves the scene folder: \"../pics/a.png\""},
+        {R"("sprite": {"image": "/pics/a.png"})", "file paths are relative to the scene folder: \"/pics/a.png\""},
+        {R"("sprite": {"image": "pics/a.png\u0000.txt"})", "file path holds a NUL character: \"pics/a.png\\u0000.txt\""},
+    };
+    for (auto& c : cases) {
+        asked.clear();
+        auto r = load_scene_text(scene(std::string(R"({"name": "R", )") + c.component + "}"), folder, "scene.json",
+                                 game_registry(), files);
+        std::vector<std::string> got;
+        for (auto& e : r.errors) got.push_back(e.message);
+        EXPECT_EQ(got, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error}) << c.component;
+        // A path refused by its text is not even looked up.
+        EXPECT_EQ(asked.size(), c.error.find("file path") == std::string::npos ? 1u : 0u) << c.component;
+        if (c.error.empty() && std::string(c.component).find("sprite") != std::string::npos) {
+            auto* sprite = r.scene->root->get<SpriteRenderer>();
+            ASSERT_TRUE(sprite && sprite->texture()) << c.component;
+            EXPECT_EQ(sprite->texture()->width, 3);
+            EXPECT_EQ(sprite->size().y, 2);
+        }
+    }
+}
+
 TEST(SceneLoader, PathsMayNotLeaveTheSceneFolder) {
     auto r = load(scene(R"({"name": "R", "sprite": {"image": "../secret.png"}})"), ".");
     ASSERT_EQ(r.errors.size(), 1u);

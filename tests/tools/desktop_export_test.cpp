@@ -117,7 +117,8 @@ TEST_F(Exported, LoadsEveryLibraryOutsideTheSystemSetFromItsFolder) {
         EXPECT_FALSE(tools::is_system_library(e.path().filename().string())) << e.path();
     }
 #ifdef LK_HAVE_DESKTOP
-    for (const char* lib : {"libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libcurl.so.4"})
+    for (const char* lib : {"libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libSDL2_image-2.0.so.0", "libcurl.so.4",
+                            "libjpeg.so.62"})
         EXPECT_TRUE(bundled.count(lib)) << lib;
 #endif
 }

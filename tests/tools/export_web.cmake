@@ -37,7 +37,7 @@ file(GLOB_RECURSE in_folder RELATIVE ${WORK}/game ${WORK}/game/*)
 file(GLOB_RECURSE in_zip RELATIVE ${WORK}/unzipped ${WORK}/unzipped/*)
 list(SORT in_folder)
 list(SORT in_zip)
-set(want host.js index.html latchkey.data latchkey.js latchkey.wasm scenes/export/click.wav scenes/export/title.png)
+set(want host.js index.html latchkey.data latchkey.data.gz latchkey.js latchkey.wasm scenes/export/click.wav scenes/export/title.png)
 if(NOT rc EQUAL 0 OR NOT in_folder STREQUAL want OR NOT in_zip STREQUAL want)
   message(FATAL_ERROR "the game's files: folder ${in_folder}, zip ${in_zip}, wanted ${want}")
 endif()
@@ -48,13 +48,23 @@ foreach(f IN LISTS want)
   endif()
 endforeach()
 
+# The start-up package is fetched compressed (a static host sends the .gz as
+# it is): a gzip member without a name or a time, smaller than the package.
+file(READ ${WORK}/game/latchkey.data.gz gz_head HEX LIMIT 10)
+file(SIZE ${WORK}/game/latchkey.data.gz gz_size)
+file(SIZE ${WORK}/game/latchkey.data data_size)
+if(NOT gz_head MATCHES "^1f8b080000000000" OR NOT gz_size LESS data_size)
+  message(FATAL_ERROR "latchkey.data.gz: header ${gz_head}, ${gz_size} bytes against the package's ${data_size}")
+endif()
+
 # The report, beside the folder, not in it; the figures are the files'.
 file(READ ${WORK}/game.report.json report)
 file(READ ${WORK}/zip-report.json zip_report)
 if(NOT report STREQUAL zip_report)
   message(FATAL_ERROR "the folder's and the zip's reports differ:\n${report}\n${zip_report}")
 endif()
-set(at_load host.js index.html latchkey.data latchkey.js latchkey.wasm scenes/export/title.png)
+# The page fetches the package compressed; the plain one only where a browser cannot inflate it.
+set(at_load host.js index.html latchkey.data.gz latchkey.js latchkey.wasm scenes/export/title.png)
 set(initial 0)
 foreach(f IN LISTS at_load)
   file(SIZE ${WORK}/game/${f} n)
@@ -62,7 +72,7 @@ foreach(f IN LISTS at_load)
 endforeach()
 file(SIZE ${WORK}/game/scenes/export/click.wav wav)
 file(SIZE ${WORK}/game/scenes/export/title.png png)
-math(EXPR total "${initial} + ${wav}")
+math(EXPR total "${initial} + ${wav} + ${data_size}")
 string(JSON n_at_load LENGTH "${report}" at_load)
 set(listed "")
 math(EXPR last "${n_at_load} - 1")
@@ -71,7 +81,7 @@ foreach(i RANGE ${last})
   list(APPEND listed ${f})
 endforeach()
 # name | expected
-set(figures "initial_bytes|${initial}" "total_bytes|${total}" "files|7" "requests_at_load|6" "script_bytes|1500"
+set(figures "initial_bytes|${initial}" "total_bytes|${total}" "files|8" "requests_at_load|6" "script_bytes|1500"
             "largest.0.path|latchkey.wasm" "largest.0.bytes|30000" "largest.1.path|latchkey.js"
             "largest_picture.bytes|${png}" "pictures_without_webp|1" "hosts.0|games.example.com" "passed|ON")
 foreach(case IN LISTS figures)
@@ -99,8 +109,8 @@ set(profiles
   "{\"limits\": {\"total_bytes\": ${below_total}}}|1|error: the whole game is "
   "{\"limits\": {\"requests_at_load\": 5}}|1|error: the number of requests at load is 6"
   "{\"limits\": {\"picture_bytes\": ${below_picture}}}|1|error: the largest picture (scenes/export/title.png) is "
-  "{\"limits\": {\"total_bytes\": ${total}, \"files\": 7}}|0|within its limits"
-  "{\"recommended\": {\"files\": 6, \"webp\": true}}|0|warning: the number of files is 7"
+  "{\"limits\": {\"total_bytes\": ${total}, \"files\": 8}}|0|within its limits"
+  "{\"recommended\": {\"files\": 7, \"webp\": true}}|0|warning: the number of files is 8"
   "{\"recommended\": {\"webp\": true}}|0|warning: 1 pictures have no WebP copy")
 set(i 0)
 foreach(case IN LISTS profiles)

@@ -3,7 +3,7 @@
 // `--as web`.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { parseScript, valueMatches } from '../../web/autoplay.mjs';
+import { parseScript } from '../../web/autoplay.mjs';
 
 describe('the script reader', () => {
   test('words, quoted texts and comments as autoplay reads them', () => {
@@ -20,18 +20,6 @@ describe('the script reader', () => {
       [5, ['wait', '0.3']],
     ]);
     assert.throws(() => parseScript('expect log "open'), /line 1: unterminated/);
-  });
-
-  test('values compare as autoplay compares them', () => {
-    const cases = [
-      [7000, '5000..14999', true], [15000, '5000..14999', false],
-      [[0, 0, 0, 0, 7], '0,0,0,0,7', true], [[0, 0, 0, 0], '0,0,0,0,7', false], [[], '', true],
-      [true, 'true', true], [false, 'True', false], [false, 'false', true],
-      [1.2004, '1.2', true], [1.21, '1.2', false], [3, '', false],
-      ['games.example.com', 'games.example.com', true], [null, 'none', true],
-    ];
-    for (const [actual, expected, want] of cases)
-      assert.equal(valueMatches(actual, expected), want, `${JSON.stringify(actual)} against "${expected}"`);
   });
 });
 

@@ -61,8 +61,8 @@ describe('the exported demo on a static server', { skip: missing }, () => {
   });
 
   // Plays the walkthrough in `target` (the page or its game frame) and checks the end page.
-  async function play(page, target, lines, requests) {
-    const player = new PagePlayer(page, lines, requests, { frame: target === page ? undefined : target });
+  async function play(page, target, lines) {
+    const player = new PagePlayer(page, lines, { frame: target === page ? undefined : target });
     await player.begin();
     await player.run(script);
     const score = await nodeRect(target, 'GameComplete/Score');
@@ -92,10 +92,10 @@ describe('the exported demo on a static server', { skip: missing }, () => {
     return { dpr, sharp: c.width === Math.round(c.clientWidth * dpr) && c.height === Math.round(c.clientHeight * dpr) };
   });
 
-  async function newContext(options, requests, seen, local = [], profile = null) {
+  async function newContext(options, seen, local = [], profile = null) {
     const context = profile ? await startProfileBrowser(profile, options) : await browser.newContext(options);
     const answers = httpAnswers(script, path.join(SOURCE, 'tests/demo/data'));
-    await routeHosts(context, answers, requests, { site: game.url, portal: PORTAL, local });
+    await routeHosts(context, answers, { site: game.url, portal: PORTAL, local });
     context.on('request', (r) => seen.push(r.url()));
     return context;
   }
@@ -108,8 +108,8 @@ describe('the exported demo on a static server', { skip: missing }, () => {
   });
 
   test('a browser that does not decode WebP gets the original pictures; crisp at ratio 2', async () => {
-    const requests = [], seen = [];
-    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 2 }, requests, seen);
+    const seen = [];
+    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 2 }, seen);
     // The page's test pictures fail to decode, as in a browser without WebP.
     await context.addInitScript(() => {
       const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
@@ -132,8 +132,8 @@ describe('the exported demo on a static server', { skip: missing }, () => {
   });
 
   test('at the top of its page: the walkthrough to the end page, crisp at ratio 1, and a save that survives a reload', async () => {
-    const requests = [], seen = [];
-    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 1 }, requests, seen);
+    const seen = [];
+    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 1 }, seen);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
@@ -148,7 +148,7 @@ describe('the exported demo on a static server', { skip: missing }, () => {
       assert.equal(await page.isVisible('#bar'), false);
       assert.equal(await page.isVisible('#loading'), false, 'the loading screen goes with the first frame');
       assert.deepEqual(await crisp(page), { dpr: 1, sharp: true }, 'one canvas pixel per CSS pixel');
-      await play(page, page, lines, requests);
+      await play(page, page, lines);
       // Chromium decodes WebP: the pictures with a copy come as WebP.
       assert.ok(seen.some((u) => u.endsWith('/images/title.webp')));
       assert.ok(!seen.some((u) => u.endsWith('/images/title.png')));
@@ -165,9 +165,9 @@ describe('the exported demo on a static server', { skip: missing }, () => {
   });
 
   test('in a portal\'s iframe of another origin: the walkthrough, crisp at ratio 1, and a save that survives a reload', async () => {
-    const requests = [], seen = [];
+    const seen = [];
     // A frame of another site keeps its storage in a browser set up as Chrome is by default.
-    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 1 }, requests, seen,
+    const context = await newContext({ viewport: { width: 900, height: 600 }, deviceScaleFactor: 1 }, seen,
                                      [new URL(outer.url).origin], path.join(root, 'profile'));
     const page = context.pages()[0] || await context.newPage();
     const lines = [];
@@ -182,7 +182,7 @@ describe('the exported demo on a static server', { skip: missing }, () => {
       assert.ok(frame, 'the game\'s frame');
       await waitReady(frame);
       assert.deepEqual(await crisp(frame), { dpr: 1, sharp: true }, 'one canvas pixel per CSS pixel');
-      await play(page, frame, lines, requests);
+      await play(page, frame, lines);
       onlyOwnFiles(seen.filter((u) => !u.startsWith(outer.url)));
 
       const saved = await savedBytes(frame);

@@ -1,9 +1,10 @@
 // How the page loads a scene: only what start-up reads comes in the package;
-// the title's pictures are preloaded and every other file is fetched from
+// it comes gzip-compressed and the page inflates it, falling back to the
+// plain package; the title's pictures are preloaded and every other file is fetched from
 // the site when needed, or afterwards in the background, each file once.
 // A picture that cannot be fetched costs that picture, never the game.
 import assert from 'node:assert/strict';
-import { readdir } from 'node:fs/promises';
+import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { SITE, click, launch, near, nodeRect, openGame, pixelAt, waitLine } from './harness.mjs';
@@ -53,6 +54,38 @@ describe('loading a scene', () => {
       await context.close();
     }
   });
+
+  // The start-up package as a static host sends it (the .gz as it is), as a
+  // host that decodes it on the way sends it, and for a browser that cannot
+  // inflate it or a site without it: the game starts each time. Which of the
+  // two files the page asked for (the head's preload always asks for the .gz).
+  const packages = [
+    { name: 'inflated by the page', routes: null, init: null, plain: false },
+    { name: 'decoded by the host', routes: async (ctx) => {
+      const bytes = await readFile(path.join(SITE, 'latchkey.data'));
+      await ctx.route('**/latchkey.data.gz', (r) => r.fulfill({ status: 200, body: bytes, contentType: 'application/octet-stream' }));
+    }, init: null, plain: false },
+    { name: 'no DecompressionStream', routes: null, init: () => { delete window.DecompressionStream; }, plain: true },
+    { name: 'no .gz on the site', routes: (ctx) => ctx.route('**/latchkey.data.gz', (r) => r.fulfill({ status: 404, body: 'not found' })),
+      init: null, plain: true },
+  ];
+  for (const c of packages) {
+    test(`the start-up package: ${c.name}`, async () => {
+      const context = await env.browser.newContext({ viewport: { width: 900, height: 600 } });
+      if (c.init) await context.addInitScript(c.init);
+      const { page, lines } = await openGame(env, { context, routes: c.routes });
+      try {
+        assert.equal((await nodeRect(page, 'Title/Play_Page/Play')).active, true);
+        const asked = await page.evaluate(() => performance.getEntriesByType('resource')
+          .map((r) => new URL(r.name).pathname).filter((p) => p.startsWith('/latchkey.data')));
+        assert.equal(asked.includes('/latchkey.data'), c.plain, `asked for ${asked}`);
+        assert.ok(asked.includes('/latchkey.data.gz'), `asked for ${asked}`);
+        assert.deepEqual(lines.filter((l) => l.type === 'pageerror' || /could not be loaded/.test(l.text)), []);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 
   test('a picture the site does not have is reported, and the title still comes up and plays', async () => {
     const routes = (ctx) => ctx.route('**/scenes/portal/title.png', (r) => r.fulfill({ status: 404, body: 'not found' }));

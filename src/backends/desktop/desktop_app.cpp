@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <SDL_image.h>
-
+#include "backends/desktop/png_picture.h"
 #include "backends/desktop/scene_renderer.h"
 
 namespace lk {
@@ -246,8 +245,7 @@ bool DesktopScreenshot::export_png(TextureRef image, const std::string& path, st
         if (error) *error = "the image has no pixels";
         return false;
     }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = IMG_GetError();
+    bool ok = save_png(s, path, error);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // SDL2_mixer voices for the engine's sound sources. Clips are file paths,
-// decoded once and kept for the run.
+// decoded once and kept for the run. The mixer is opened with the device, on
+// the opening thread (mixer_library.h).
 #include <atomic>
 #include <map>
 #include <memory>
@@ -8,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include <SDL_mixer.h>
+#include "backends/desktop/mixer_library.h"
 
 #include "platform/services/audio_out.h"
 
@@ -38,8 +39,12 @@ public:
     float master_volume() override { return master_; }
 
 private:
-    // On the opening thread: it touches only `opened`, so it may outlive this object.
-    static void open_device(std::atomic<bool>& opened);
+    // What the opening thread fills in: shared, so the thread may outlive this object.
+    struct Opening {
+        MixerLibrary mix;
+        std::atomic<bool> opened{false};
+    };
+    static void open_device(Opening& opening);
     // Joins the opening thread once; true when the device is open.
     bool ready();
 
@@ -50,8 +55,9 @@ private:
     int channel_of(int voice) const;
     void apply_volume(int channel);
 
-    std::shared_ptr<std::atomic<bool>> opened_ = std::make_shared<std::atomic<bool>>(false);
-    bool open_ = false; // read from opened_ once the thread is joined
+    std::shared_ptr<Opening> opening_ = std::make_shared<Opening>();
+    const MixerLibrary& mix_ = opening_->mix; // read only once the thread is joined and the device open
+    bool open_ = false; // read from opening_ once the thread is joined
     bool leave_ = false;
     bool paused_ = false;
     float master_ = 1;

@@ -9,6 +9,9 @@
 #include <memory>
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "backends/desktop/android_overlay.h"
 #include "backends/desktop/design_view.h"
@@ -131,11 +134,28 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The first load: the scene and whether its faults refuse it.
+struct FirstLoad {
+    SceneLoadResult result;
+    bool refused = false;
+};
+
+FirstLoad load_first(const std::string& scene_path, const BehaviourRegistry& registry, const DesktopOptions& options) {
+    FirstLoad first;
+    first.result = load_scene(scene_path, registry, {}, options.refuse ? NodeLocations::keep : NodeLocations::skip);
+    // A scene that does not load is reported by the window's start.
+    if (first.result.ok() && options.refuse) {
+        first.refused = options.refuse(*first.result.scene);
+        first.result.scene->locations.clear();
+    }
+    return first;
+}
+
 class Player {
 public:
     // `first_load` is the scene already being read (on a thread, while SDL starts).
     Player(const BehaviourRegistry& registry, std::string scene_path, DesktopOptions options,
-           std::chrono::steady_clock::time_point t0, std::future<SceneLoadResult> first_load)
+           std::chrono::steady_clock::time_point t0, std::future<FirstLoad> first_load)
         : registry_(registry), scene_path_(std::move(scene_path)), scene_file_(scene_file_of(scene_path_)),
           options_(std::move(options)), t0_(t0), report_(env_set("LATCHKEY_REPORT_STARTUP")),
           first_load_(std::move(first_load)) {}
@@ -172,7 +192,7 @@ private:
     DesktopOptions options_;
     std::chrono::steady_clock::time_point t0_;
     bool report_;
-    std::future<SceneLoadResult> first_load_;
+    std::future<FirstLoad> first_load_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
@@ -217,9 +237,14 @@ bool Player::start(bool first) {
     if (first && options_.design)
         design_ = std::make_unique<DesignView>(nullptr, nullptr, registry_, scene_file_); // the window comes later
     // The designer reads the file itself, to keep the text it writes moves back into.
-    auto result = designing() || (first && design_) ? design_->load()
-                  : first && first_load_.valid()    ? first_load_.get()
-                                                    : load_scene(scene_path_, registry_);
+    SceneLoadResult result;
+    if (first && first_load_.valid()) {
+        FirstLoad loaded = first_load_.get();
+        if (loaded.refused) return false;
+        result = std::move(loaded.result);
+    }
+    if (designing() || (first && design_)) result = design_->load();
+    else if (!first) result = load_scene(scene_path_, registry_);
     if (!result.ok()) {
         for (auto& e : result.errors) std::fprintf(stderr, "%s\n", e.format().c_str());
         if (!first) std::fprintf(stderr, "latchkey: the scene has faults; still showing the previous version\n");
@@ -471,11 +496,19 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
     auto mark = [&](const char* phase) {
         if (report) std::fprintf(stderr, "latchkey: %-22s %7.1f ms\n", phase, ms_since(t0));
     };
-    if (!display_named()) return kPlayNoDisplay;
-    // The scene is read while SDL starts: neither needs the other, and the
-    // reading touches no SDL state.
-    std::future<SceneLoadResult> first_load =
-        std::async(std::launch::async, [&registry, scene_path] { return load_scene(scene_path, registry); });
+    // A scene refused for its faults is refused with a display or without.
+    if (!display_named()) return load_first(scene_path, registry, options).refused ? kPlaySceneFaults : kPlayNoDisplay;
+#ifdef __GLIBC__
+    // One heap for every thread: the game's thread allocates nearly all, the
+    // others (loading, sound, saves, downloads) a little, once or seldom,
+    // and an arena of their own each would hold half a megabyte for it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // The scene is read (and its faults reported) while SDL starts: neither
+    // needs the other, and the reading touches no SDL state.
+    std::future<FirstLoad> first_load = std::async(std::launch::async, [&registry, scene_path, &options] {
+        return load_first(scene_path, registry, options);
+    });
     // Without a GPU, OpenGL is a software rasteriser whose driver alone takes
     // longer to load than the whole first frame; SDL's own software renderer
     // with the X shared-memory framebuffer draws this game just as fast.
@@ -483,15 +516,12 @@ int play_in_window(const BehaviourRegistry& registry, const std::string& scene_p
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        first_load.wait();
-        return kPlayNoDisplay;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return first_load.get().refused ? kPlaySceneFaults : kPlayNoDisplay;
     mark("video");
     int rc;
     {
         MediaLibraries media;
-        mark("image and font libraries");
+        mark("font library");
         Player player(registry, scene_path, options, t0, std::move(first_load));
         rc = player.run();
     }

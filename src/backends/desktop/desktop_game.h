@@ -11,6 +11,7 @@
 namespace lk {
 
 class BehaviourRegistry;
+struct LoadedScene;
 
 struct DesktopOptions {
     PlatformKind kind = PlatformKind::Desktop;
@@ -19,6 +20,10 @@ struct DesktopOptions {
     long long frames = 0;  // > 0: quit after this many presented frames (start-up profiling)
     bool design = false;   // start in designer mode (F2 switches it while playing)
     std::function<void(const LogLine&)> log; // each line of the game's log as it is written
+    // Reports the scene's faults from the load the window plays (read with
+    // node locations when set); true refuses to play it. Runs on the loading
+    // thread, before the window opens.
+    std::function<bool(const LoadedScene&)> refuse;
 };
 
 // Exit codes of play_in_window.
@@ -30,7 +35,8 @@ constexpr int kPlayNoDisplay = 2;
 // or SDL is told explicitly which video driver to use.
 bool display_named();
 
-// Runs until the window closes or the game quits; errors go to stderr.
+// Runs until the window closes or the game quits; errors go to stderr. A
+// scene `refuse`d returns kPlaySceneFaults, with a display or without.
 int play_in_window(const BehaviourRegistry& registry, const std::string& scene_path, const DesktopOptions& options);
 
 } // namespace lk

@@ -4,8 +4,7 @@
 
 #include <curl/curl.h>
 
-#include <SDL_image.h>
-
+#include "backends/desktop/png_picture.h"
 #include "backends/desktop/scene_renderer.h"
 #include "engine/image_size.h"
 #include "platform/services/web_address.h"
@@ -42,15 +41,15 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // A small answer can claim a picture of gigabytes: the decoder would allocate
 // them from the header before finding the data missing.
-TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error) {
+TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, ImageLibrary& jpeg,
+                                   std::string& error) {
     auto header = image_header(bytes);
     if (!header) { error = "not a PNG or JPEG image"; return nullptr; }
     const ImageSize* size = &header->size;
     if (!image_size_allowed(*size)) { error = "picture too large"; return nullptr; }
+    std::string why;
+    SDL_Surface* loaded = std::string_view(header->type) == "PNG" ? decode_png(bytes, &why) : jpeg.decode_jpeg(bytes, why);
     error = "not an image";
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, header->type);
     if (!loaded) return nullptr;
     if (loaded->w != size->width || loaded->h != size->height) {
         SDL_FreeSurface(loaded);
@@ -130,7 +129,7 @@ void DesktopHttp::run() {
         TextureRef tex;
         if (job.image && r.error.empty()) {
             std::string error;
-            tex = decode_downloaded_image(r.body, job.url, error);
+            tex = decode_downloaded_image(r.body, job.url, jpeg_, error);
             if (!tex) r.error = error;
         }
         std::lock_guard<std::mutex> lock(mutex_);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "backends/desktop/curl_library.h"
+#include "backends/desktop/image_library.h"
 #include "platform/completion_queue.h"
 #include "platform/services/http.h"
 
@@ -17,8 +18,9 @@ namespace lk {
 
 // A downloaded picture decoded: PNG or JPEG, its size read from the header and
 // checked against the picture limit before any pixel is decoded. Null with
-// the reason in `error` when refused.
-TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, std::string& error);
+// the reason in `error` when refused. JPEG files are read by `jpeg`.
+TextureRef decode_downloaded_image(const std::string& bytes, const std::string& url, ImageLibrary& jpeg,
+                                   std::string& error);
 
 class DesktopHttp : public Http {
 public:
@@ -50,6 +52,7 @@ private:
     std::atomic<bool> stopping_{false};
     bool told_offline_ = false; // the worker's: said once that there is no network
     CurlLibrary curl_;          // the worker's: opened at the first request
+    ImageLibrary jpeg_;         // the worker's: opened at the first JPEG
     std::thread worker_;
 };
 

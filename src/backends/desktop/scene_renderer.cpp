@@ -8,9 +8,8 @@
 #include <functional>
 #include <unordered_set>
 
-#include <SDL_image.h>
-
 #include "backends/desktop/blend.h"
+#include "backends/desktop/png_picture.h"
 #include "engine/image_size.h"
 #include "platform/world.h"
 
@@ -47,6 +46,42 @@ std::string default_font_path() {
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+namespace {
+
+// Every pixel of an ARGB8888 or RGBA32 picture fully covers what is behind it
+// (their alpha is the same byte).
+bool opaque_pixels(const Uint8* pixels, int w, int h, int pitch) {
+    for (int y = 0; y < h; ++y) {
+        const Uint8* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+// A picture's file, its PNG header checked before the decoder allocates what
+// it claims: the file may have changed since the scene was checked.
+bool read_picture_file(const Texture& tex, const std::string& folder, std::string& bytes) {
+    if (tex.source.empty()) return false;
+    std::filesystem::path p(tex.source);
+    if (p.is_relative() && !folder.empty()) p = std::filesystem::path(folder) / p;
+    SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb");
+    if (!rw) return false;
+    bytes.assign(64, '\0');
+    bytes.resize(SDL_RWread(rw, bytes.data(), 1, bytes.size()));
+    auto size = png_size(bytes);
+    if (!size || !image_size_allowed(*size)) {
+        SDL_RWclose(rw);
+        return false;
+    }
+    char chunk[16384];
+    for (size_t got; (got = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0;) bytes.append(chunk, got);
+    SDL_RWclose(rw);
+    return true;
+}
+
+} // namespace
+
 SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
     if (tex.width > 0 && tex.height > 0 &&
         tex.rgba.size() == static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height) * 4) {
@@ -57,25 +92,8 @@ SDL_Surface* texture_surface(const Texture& tex, const std::string& folder) {
                         static_cast<size_t>(tex.width) * 4, static_cast<Uint8*>(s->pixels) + y * s->pitch);
         return s;
     }
-    if (tex.source.empty()) return nullptr;
-    std::filesystem::path p(tex.source);
-    if (p.is_relative() && !folder.empty()) p = std::filesystem::path(folder) / p;
-    // The file may have changed since the scene was checked: its header is
-    // checked again before the decoder allocates what it claims.
-    SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb");
-    if (!rw) return nullptr;
-    char head[64];
-    size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    auto size = png_size(std::string_view(head, got));
-    if (!size || !image_size_allowed(*size) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) {
-        SDL_RWclose(rw);
-        return nullptr;
-    }
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
-    if (!loaded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    return rgba;
+    std::string bytes;
+    return read_picture_file(tex, folder, bytes) ? decode_png_rgba(bytes) : nullptr;
 }
 
 namespace {
@@ -684,7 +702,37 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
     Uploaded e;
     e.owner = tex;
     e.generation = tex->generation;
-    if (SDL_Surface* s = texture_surface(*tex, folder_)) {
+    SDL_Surface* s = nullptr;
+    std::string bytes;
+    if (own_blend_possible_ && tex->rgba.empty() && read_picture_file(*tex, folder_, bytes)) {
+        // A picture with alphas is decoded straight into its texture: one
+        // copy of its pixels at a time, not three.
+        bool written = false;
+        Uint8* pixels = nullptr;
+        int w = 0, h = 0, pitch = 0;
+        s = decode_png_into(
+            bytes,
+            [&](int pw, int ph, int& out_pitch) -> Uint8* {
+                e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+                void* at = nullptr;
+                if (!e.texture || SDL_LockTexture(e.texture, nullptr, &at, &out_pitch) != 0) return nullptr;
+                w = pw, h = ph, pitch = out_pitch;
+                return pixels = static_cast<Uint8*>(at);
+            },
+            written);
+        if (written) {
+            e.opaque = opaque_pixels(pixels, w, h, pitch);
+            SDL_UnlockTexture(e.texture);
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            if (e.texture) SDL_DestroyTexture(e.texture);
+            e.texture = nullptr;
+            if (s) s = png_surface_rgba(s);
+        }
+    } else {
+        s = texture_surface(*tex, folder_);
+    }
+    if (s) {
         e.opaque = opaque(s);
         // The window's channel order: copies need no shuffling of bytes.
         if (SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)) {
@@ -695,7 +743,10 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
         SDL_FreeSurface(s);
         if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
-    if (!e.texture) std::fprintf(stderr, "latchkey: cannot show the image \"%s\"\n", tex->source.c_str());
+    // A capture not taken yet has neither a file nor pixels: nothing to show, and no fault.
+    bool empty_capture = tex->source.empty() && tex->rgba.empty();
+    if (!e.texture && !empty_capture)
+        std::fprintf(stderr, "latchkey: cannot show the image \"%s\"\n", tex->source.c_str());
     textures_[tex.get()] = e;
     return e.texture;
 }

@@ -1,23 +1,17 @@
 #include "backends/desktop/shot.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "backends/desktop/png_picture.h"
 #include "backends/desktop/scene_renderer.h"
 #include "platform/draw_list.h"
 #include "platform/world.h"
 
 namespace lk {
 
-MediaLibraries::MediaLibraries() {
-    IMG_Init(IMG_INIT_PNG);
-    TTF_Init();
-}
+MediaLibraries::MediaLibraries() { TTF_Init(); }
 
-MediaLibraries::~MediaLibraries() {
-    TTF_Quit();
-    IMG_Quit();
-}
+MediaLibraries::~MediaLibraries() { TTF_Quit(); }
 
 SDL_Surface* render_frame(World& world, int w, int h, std::string* error) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -46,8 +40,7 @@ SDL_Surface* render_frame(World& world, int w, int h, std::string* error) {
 bool write_frame_png(World& world, int w, int h, const std::string& path, std::string* error) {
     SDL_Surface* s = render_frame(world, w, h, error);
     if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = IMG_GetError();
+    bool ok = save_png(s, path, error);
     SDL_FreeSurface(s);
     return ok;
 }

@@ -9,7 +9,7 @@ namespace lk {
 
 class World;
 
-// Starts and stops SDL's image and font libraries for the scope.
+// Starts and stops SDL's font library for the scope.
 class MediaLibraries {
 public:
     MediaLibraries();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "backends/headless/autoplay_lines.h"
 
 namespace lk {
 
@@ -48,16 +48,7 @@ private:
     std::string folder_;
     std::function<void(const std::string&)> echo_;
     size_t echoed_ = 0;
-    // Where each kind of expectation last matched.
-    size_t log_cursor_ = 0;
-    size_t sound_cursor_ = 0;
-    int saves_seen_ = 0;
-    size_t opened_cursor_ = 0, script_cursor_ = 0, bridge_cursor_ = 0, page_cursor_ = 0;
-    size_t toast_cursor_ = 0, dialog_cursor_ = 0, share_cursor_ = 0, ad_cursor_ = 0;
+    ScriptCursors at_;
 };
-
-// Compares a value the game holds (as JSON) with a script's expected text:
-// numbers within 0.001, "a..b" ranges, "x,y,z" lists, true/false, strings.
-bool value_matches(const nlohmann::json& actual, const std::string& expected);
 
 } // namespace lk

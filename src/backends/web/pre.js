@@ -8,11 +8,15 @@ Module['earlyFiles'] = Module['earlyFiles'] || [];
 // name), written into the page's file system before main runs. Its layout:
 // "LKDATA1\n", the length of the index (4 bytes, little-endian), the index
 // as JSON ({"files": [[path, size], ...]}), then the files' bytes in the
-// index's order. The page's preload link fetches it from the first moment.
-Module['startupPackage'] = Module['startupPackage'] || fetch('latchkey.data').then(function(resp) {
-  if (!resp.ok) throw new Error('HTTP ' + resp.status);
-  return resp.arrayBuffer();
-});
+// index's order. The page's head fetches its gzip copy and inflates it
+// (index.html: latchkeyEarly); where that did not run, the plain package is
+// fetched here.
+Module['startupPackage'] = Module['startupPackage'] ||
+  (typeof window !== 'undefined' && window['latchkeyEarly'] && window['latchkeyEarly']['package']) ||
+  fetch('latchkey.data').then(function(resp) {
+    if (!resp.ok) throw new Error('HTTP ' + resp.status);
+    return resp.arrayBuffer();
+  });
 Module['startupPackage'].catch(function() {});
 
 // Runs before the module starts (--pre-js): mounts the persistent folder on
@@ -107,6 +111,30 @@ Module['startupPackage'].catch(function() {});
   var mark = function(name) {
     if (typeof performance !== 'undefined' && performance.mark) performance.mark(name);
   };
+  // What the page started from its head (index.html): the module compiling
+  // and the database opening. Without it the module is compiled here as it
+  // streams in (Emscripten's own way) and IDBFS opens the database.
+  var early = typeof window !== 'undefined' ? window['latchkeyEarly'] : null;
+  if (early && early['module'] && !Module['instantiateWasm']) {
+    Module['instantiateWasm'] = function(imports, receive) {
+      early['module'].then(function(module) {
+        return WebAssembly.instantiate(module, imports);
+      }, function() {
+        // The early compile failed (a server's wrong type, say): the plain way.
+        return fetch('latchkey.wasm', { credentials: 'same-origin' }).then(function(resp) {
+          if (!resp.ok) throw new Error('latchkey.wasm: HTTP ' + resp.status);
+          return resp.arrayBuffer();
+        }).then(function(bytes) {
+          return WebAssembly.instantiate(bytes, imports);
+        }).then(function(result) { return result.instance; });
+      }).then(receive, function(err) {
+        var text = 'latchkey: the game\'s module could not be started: ' + describe(err);
+        console.error(text);
+        if (Module['onFatal']) Module['onFatal'](text);
+      });
+      return {};
+    };
+  }
   // Marks for the start-up's timing: the saved files loaded, the module ready.
   var ready = Module['onRuntimeInitialized'];
   Module['onRuntimeInitialized'] = function() {
@@ -161,10 +189,21 @@ Module['startupPackage'].catch(function() {});
       mark('latchkey-files-loaded');
       removeRunDependency('latchkey-data');
     };
-    try {
-      FS.syncfs(true, finish);
-    } catch (err) {
-      finish(err);
+    var load = function() {
+      try {
+        FS.syncfs(true, finish);
+      } catch (err) {
+        finish(err);
+      }
+    };
+    // The database the page opened from its head (index.html), in IDBFS's cache.
+    if (early && early['db']) {
+      early['db'].then(function(db) {
+        if (db) IDBFS.dbs['/data'] = db;
+        load();
+      });
+    } else {
+      load();
     }
   });
 })();

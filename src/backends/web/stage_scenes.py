@@ -8,7 +8,10 @@ start-up package, in the layout pre.js reads): each scene's scene.json and
 its other small files under /scenes/<name>/, /scene-files.json, the list of
 the pictures, sounds and fonts of every scene (a picture with its width and
 height, which the scene loader needs), and /start-scene, the first scene's
-name. Those files themselves go to SITE/scenes/<name>/, where the page
+name; SITE/latchkey.data.gz is the same package gzip-compressed, which is
+what the page fetches (a static host sends it as it is, and the page
+inflates it), byte for byte as `latchkey export web` writes it. Those files
+themselves go to SITE/scenes/<name>/, where the page
 fetches them by address when they are first shown or played.
 
 PAGE is the host page's template: it is written to SITE/index.html with
@@ -37,6 +40,7 @@ import os
 import shutil
 import struct
 import sys
+import zlib
 from urllib.parse import quote
 
 # Played or shown by the page itself: fetched on demand, never packaged.
@@ -177,15 +181,23 @@ def page_settings(page, scene, game, save_bar):
     return page.replace('<body>', '<body data-save-bar="%s">' % ('on' if save_bar else 'off'), 1)
 
 
+def gzip_bytes(data):
+    """A gzip member as src/tools/gzip_bytes.cpp writes it: zlib's own header (no name, time 0), level 9,
+    memory level 8. (The gzip module's header differs between Python versions.)"""
+    z = zlib.compressobj(9, zlib.DEFLATED, 15 + 16, 8, zlib.Z_DEFAULT_STRATEGY)
+    return z.compress(data) + z.flush()
+
+
 def write_package(path, files):
-    """`files`: {path in the page's file system: bytes}, written in the order of their paths."""
+    """`files`: {path in the page's file system: bytes}, written in the order of their paths, to `path`
+    and gzip-compressed to `path`.gz."""
     names = sorted(files)
     index = json.dumps({'files': [[n, len(files[n])] for n in names]}, separators=(',', ':'),
                        ensure_ascii=False).encode('utf-8')
-    with open(path, 'wb') as f:
-        f.write(b'LKDATA1\n' + struct.pack('<I', len(index)) + index)
-        for n in names:
-            f.write(files[n])
+    data = b''.join([b'LKDATA1\n', struct.pack('<I', len(index)), index] + [files[n] for n in names])
+    for name, content in ((path, data), (path + '.gz', gzip_bytes(data))):
+        with open(name, 'wb') as f:
+            f.write(content)
 
 
 def copy_if_changed(src, dst):

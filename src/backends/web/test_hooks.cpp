@@ -1,14 +1,22 @@
 // Probes for the browser tests, linked only into the test build: where a
 // node sits on the canvas (so a test can click it with real pointer events),
-// the value of a class-wide field, stepping the game frame by frame, and
-// opening an address as the game's links do.
+// the value of a class-wide field, stepping the game frame by frame, opening
+// an address as the game's links do, and a script's lines answered by the
+// headless runner's code, with records of what the game asked of the url
+// opener and the host page kept in front of the page's own.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "backends/headless/autoplay_lines.h"
+#include "backends/headless/headless_host_page.h"
+#include "backends/headless/headless_url_opener.h"
 #include "backends/web/web_game.h"
 #include "platform/completion_queue.h"
 #include "platform/components.h"
@@ -36,9 +44,124 @@ const char* reply(const nlohmann::json& j) {
     return answer.c_str();
 }
 
+// The page's host page and url opener, each with the headless back end's
+// record of what it was asked in front: `expect script`, `bridge` and
+// `opened` read what the game asked for, as on the headless back end,
+// whether or not the page could do it.
+class RecordedHostPage final : public lk::HostPage {
+public:
+    explicit RecordedHostPage(lk::HostPage* page) : page_(page) {}
+    void open_in_new_tab(const std::string& url) override {
+        record.open_in_new_tab(url);
+        if (page_) page_->open_in_new_tab(url);
+    }
+    void call_bridge(const std::string& name, const std::vector<std::string>& args) override {
+        record.call_bridge(name, args);
+        if (page_) page_->call_bridge(name, args);
+    }
+    lk::HeadlessHostPage record;
+
+private:
+    lk::HostPage* page_;
+};
+
+class RecordedUrlOpener final : public lk::UrlOpener {
+public:
+    explicit RecordedUrlOpener(lk::UrlOpener* opener) : opener_(opener) {}
+    void open_url(const std::string& url) override {
+        record.open_url(url);
+        if (opener_) opener_->open_url(url);
+    }
+    lk::HeadlessUrlOpener record;
+
+private:
+    lk::UrlOpener* opener_;
+};
+
+struct Recorders {
+    RecordedHostPage host_page;
+    RecordedUrlOpener url_opener;
+};
+// The page's one game has them from its start on.
+std::unique_ptr<Recorders> recorders;
+
+// Where a script's expectations stand, as the page keeps it between lines.
+nlohmann::json cursors_json(const lk::ScriptCursors& at) {
+    return {{"log", at.log},       {"sound", at.sound}, {"opened", at.opened}, {"script", at.script},
+            {"bridge", at.bridge}, {"page", at.page},   {"toast", at.toast},   {"dialog", at.dialog},
+            {"share", at.share},   {"ad", at.ad},       {"saves", at.saves}};
+}
+
+lk::ScriptCursors cursors_of(const nlohmann::json& j) {
+    lk::ScriptCursors at;
+    if (!j.is_object()) return at;
+    auto read = [&](const char* key, auto& into) {
+        auto it = j.find(key);
+        if (it != j.end() && it->is_number_integer() && it->template get<long long>() >= 0)
+            into = static_cast<std::remove_reference_t<decltype(into)>>(it->template get<long long>());
+    };
+    read("log", at.log);
+    read("sound", at.sound);
+    read("opened", at.opened);
+    read("script", at.script);
+    read("bridge", at.bridge);
+    read("page", at.page);
+    read("toast", at.toast);
+    read("dialog", at.dialog);
+    read("share", at.share);
+    read("ad", at.ad);
+    read("saves", at.saves);
+    return at;
+}
+
+// A script line the headless runner answers from the world and the
+// simulated services (autoplay_lines.h), answered the same way: every
+// `expect`, `call`, `kit` and `page` line. `words_json` is the line's words
+// as a JSON array, `cursors` where its expectations stand; {"value": where
+// they stand after it} when it holds, else {"error": the headless runner's failure}.
+const char* answer_line(lk::WebGame* game, const std::string& words_json, const std::string& cursors) {
+    if (!recorders) return reply({{"error", "the game has not started"}});
+    nlohmann::json parsed = nlohmann::json::parse(words_json, nullptr, false);
+    std::vector<std::string> w;
+    if (parsed.is_array())
+        for (const auto& word : parsed)
+            if (word.is_string()) w.push_back(word.get<std::string>());
+    if (w.empty() || w.size() != parsed.size()) return reply({{"error", "expected the line's words"}});
+    lk::ScriptCursors at = cursors_of(nlohmann::json::parse(cursors, nullptr, false));
+    lk::World& world = game->world();
+    std::string failure;
+    bool ok = false;
+    if (w[0] == "call") ok = lk::call_line(world, w, failure);
+    else if (w[0] == "kit") ok = lk::kit_line(game->kit(), w, failure);
+    else if (w[0] == "page") ok = lk::page_line(game->web_view(), w, failure);
+    else if (w[0] == "expect" && world.registry()) {
+        lk::Storage* storage = world.platform().storage;
+        lk::ScriptView view{world,
+                            *world.registry(),
+                            game->audio(),
+                            game->audio().events(),
+                            game->kit(),
+                            game->web_view(),
+                            recorders->url_opener.record.opened(),
+                            recorders->host_page.record,
+                            [storage] { return storage ? storage->write_count() : 0; }};
+        ok = lk::expect_line(view, at, w, failure);
+    } else {
+        return reply({{"error", "no probe for the line " + w[0]}});
+    }
+    return ok ? reply({{"value", cursors_json(at)}}) : reply({{"error", failure}});
+}
+
 } // namespace
 
 extern "C" {
+
+// Before the scene starts: the recorders in front of the page's services.
+void lk_test_services(lk::Platform* p) {
+    if (!recorders) recorders.reset(new Recorders{RecordedHostPage(p->host_page), RecordedUrlOpener(p->url_opener)});
+    p->host_page = &recorders->host_page;
+    p->url_opener = &recorders->url_opener;
+}
 
 // ?seed=N in the page's address: the engine's random source starts from N
 // (as autoplay's --seed does) and the game moves only by Module.step, from
@@ -99,6 +222,8 @@ EMSCRIPTEN_KEEPALIVE double lk_test_step(int n) {
     lk::WebGame* game = lk::web_game();
     if (!game) return -1;
     game->set_manual(true);
+    // A script's log expectations read the whole log, as on the headless back end.
+    game->world().log().set_limit(0);
     return static_cast<double>(game->step(std::max(0, n), true));
 }
 
@@ -126,11 +251,14 @@ EMSCRIPTEN_KEEPALIVE double lk_test_frames() {
 // (the headless runner's messages where it fails): `world` and `tag` of the
 // node at `path`; `node`, its local transform, sprite and collider; `field` of it, `arg` naming Behaviour.FIELD; `paused` and
 // `volume` of the audio; `sounds`, every sound started and stopped; `kit`,
-// what the game asked of the simulated kit (toasts, dialogs, shares, ads).
+// what the game asked of the simulated kit (toasts, dialogs, shares, ads);
+// `line`, a script line answered as the headless runner answers it (`path`
+// its words as JSON, `arg` where the script's expectations stand, as JSON).
 EMSCRIPTEN_KEEPALIVE const char* lk_test_probe(const char* what_c, const char* path, const char* arg_c) {
     lk::WebGame* game = lk::web_game();
     if (!game || !what_c) return reply({{"error", "the game has not started"}});
     const std::string what = what_c, arg = arg_c ? arg_c : "";
+    if (what == "line") return answer_line(game, path ? path : "", arg);
     if (what == "paused") return reply({{"value", game->audio().paused()}});
     if (what == "volume") return reply({{"value", game->audio().master_volume()}});
     if (what == "sounds") {

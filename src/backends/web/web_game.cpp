@@ -10,6 +10,10 @@
 #include "core/nrbf_writer.h"
 #include "platform/registry.h"
 
+// Defined only in the test build (test_hooks.cpp): puts services that record
+// what the game asks of them in front of these, before the scene starts.
+extern "C" __attribute__((weak)) void lk_test_services(lk::Platform* platform);
+
 namespace lk {
 
 namespace {
@@ -60,6 +64,7 @@ Platform WebGame::platform() {
     p.screenshot = &screenshot_;
     p.audio = &audio_;
     p.completions = &completions_;
+    if (lk_test_services) lk_test_services(&p);
     return p;
 }
 

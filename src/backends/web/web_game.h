@@ -61,7 +61,8 @@ public:
     World& world() { return *world_; }
     // What the probes of test builds read.
     WebAudio& audio() { return audio_; }
-    const HeadlessKit& kit() const { return kit_; }
+    HeadlessKit& kit() { return kit_; }
+    HeadlessWebView& web_view() { return web_view_; }
     bool stopped() const { return stopped_; }
 
 private:

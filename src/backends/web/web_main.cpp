@@ -74,6 +74,10 @@ lk::SceneFiles site_files() {
         if (size[0] <= 0 || size[1] <= 0) return std::nullopt;
         return lk::ImageSize{size[0], size[1]};
     };
+    // Resolving a path in the page's file system (where the pictures are
+    // not) cost a third of the scene load: each part a JS call, each miss a
+    // thrown error.
+    files.listed = true;
     return files;
 }
 

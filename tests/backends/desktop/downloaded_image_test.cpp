@@ -58,10 +58,11 @@ TEST(DownloadedImage, OnlyPngAndJpegIconsWithinThePictureLimitAreDecoded) {
         {"GIF89a\x05\x00\x03\x00", 0, "not a PNG or JPEG image"},
         {"", 0, "not a PNG or JPEG image"},
     };
+    ImageLibrary jpeg;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error.empty() ? "a real picture" : c.error);
         std::string error;
-        TextureRef tex = decode_downloaded_image(c.body, "https://icons.test/a.png", error);
+        TextureRef tex = decode_downloaded_image(c.body, "https://icons.test/a.png", jpeg, error);
         if (c.width == 0) {
             EXPECT_EQ(tex, nullptr);
             EXPECT_EQ(error, c.error);

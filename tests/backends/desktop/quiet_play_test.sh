@@ -31,4 +31,14 @@ printf 'not a save' >"$tmp/c/teshgame_july49.txt"
 grep -q "^error: save file damaged: " "$tmp/damaged.txt" || fail "a quiet run hid an error" "$tmp/damaged.txt"
 grep -q "^warning: damaged save file kept as " "$tmp/damaged.txt" || fail "a quiet run hid a warning" "$tmp/damaged.txt"
 ! grep -qx "Data reset complete!" "$tmp/damaged.txt" || fail "a quiet run printed a progress line" "$tmp/damaged.txt"
+# A scene with an error, with a display to play it on: its faults, from the
+# load the window would play, and no window (exit 1, no sound opened).
+cp -r "$tmp/game" "$tmp/fault"
+sed -i 's/"name": "obj5"/"name": "objx"/' "$tmp/fault/scene.json"
+rc=0
+"$latchkey" play "$tmp/fault" --frames 30 --save-dir "$tmp/d" 2>"$tmp/fault.txt" || rc=$?
+[ "$rc" -eq 1 ] || fail "a scene with an error exited $rc, not 1" "$tmp/fault.txt"
+grep -q 'error: collectible "objx" must be named' "$tmp/fault.txt" || fail "the scene's error was not printed" "$tmp/fault.txt"
+grep -q "so it is not played" "$tmp/fault.txt" || fail "no line saying the scene is not played" "$tmp/fault.txt"
+! grep -qF "$silent" "$tmp/fault.txt" || fail "a refused scene opened the sound" "$tmp/fault.txt"
 echo "quiet_play_test: ok"

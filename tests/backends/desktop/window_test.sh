@@ -16,9 +16,11 @@ mode=${6:-desktop}
 in_virtual_display 1024x768 "$0" "$@"
 
 # The expected pictures, drawn off screen by the same drawing code.
-"$latchkey" shot "$scene" "$tmp/title.png" --as "$mode" --save-dir "$tmp/shot-save" >/dev/null
+"$latchkey" shot "$scene" "$tmp/title.png" --as "$mode" --save-dir "$tmp/shot-save" >/dev/null 2>"$tmp/shot.err"
 printf 'wait 0.2\nclick %s\nwait 1\n' "$play_path" >"$tmp/play.txt"
-"$latchkey" shot "$scene" --script "$tmp/play.txt" "$tmp/room.png" --as "$mode" --save-dir "$tmp/shot-save2" >/dev/null
+"$latchkey" shot "$scene" --script "$tmp/play.txt" "$tmp/room.png" --as "$mode" --save-dir "$tmp/shot-save2" >/dev/null 2>>"$tmp/shot.err"
+# Every picture the scene shows can be drawn (a capture not taken yet is no fault).
+if grep . "$tmp/shot.err"; then echo "the shots complained"; exit 1; fi
 
 SDL_AUDIODRIVER=dummy "$latchkey" play "$scene" --save-dir "$tmp/save" --as "$mode" &
 pid=$!

@@ -3,6 +3,7 @@
 and `latchkey export web` (LK_LATCHKEY, when given) stages a scene into the same package and page."""
 import contextlib
 import filecmp
+import gzip
 import io
 import json
 import os
@@ -134,6 +135,16 @@ class StageScenes(unittest.TestCase):
                              env={'PATH': ''}, capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertEqual(unpack(os.path.join(out, 'latchkey.data')), unpack(os.path.join(site, 'latchkey.data')))
+        # The compressed package the page fetches: the same bytes from both, inflating to the package,
+        # without a name or a time that would make two stagings of the same scene differ.
+        self.assertTrue(filecmp.cmp(os.path.join(out, 'latchkey.data.gz'), os.path.join(site, 'latchkey.data.gz'),
+                                    shallow=False))
+        for folder in (out, site):
+            with open(os.path.join(folder, 'latchkey.data.gz'), 'rb') as f:
+                packed = f.read()
+            with open(os.path.join(folder, 'latchkey.data'), 'rb') as f:
+                self.assertEqual(gzip.decompress(packed), f.read())
+            self.assertEqual(packed[:8], b'\x1f\x8b\x08\x00\x00\x00\x00\x00')
         with open(os.path.join(out, 'index.html'), encoding='utf-8') as f:
             page = f.read()
         with open(os.path.join(site, 'index.html'), encoding='utf-8') as f:

@@ -1,0 +1,12 @@
+#pragma once
+// A gzip member of the given bytes, the same for the same bytes: zlib's own
+// header (no name, time 0), level 9, memory level 8, the default strategy.
+// The web build's staging script writes the same bytes with Python's zlib
+// (src/backends/web/stage_scenes.py), so a test can compare the two.
+#include <string>
+
+namespace lk::tools {
+
+std::string gzip_bytes(const std::string& in);
+
+} // namespace lk::tools
