@@ -724,6 +724,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
             e.opaque = opaque_pixels(pixels, w, h, pitch);
             SDL_UnlockTexture(e.texture);
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            plans_[e.texture] = Planned{}; // read in place, so it may get a blend plan as any streaming texture
         } else {
             if (e.texture) SDL_DestroyTexture(e.texture);
             e.texture = nullptr;
