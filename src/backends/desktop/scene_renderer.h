@@ -108,6 +108,12 @@ public:
     void set_own_blend(bool on) { own_blend_ = on && own_blend_possible_; }
     // Copies blended by our own loop so far.
     std::uint64_t own_copies() const { return own_copies_; }
+    // Blend plans made for the pictures held now.
+    size_t blend_plans() const {
+        size_t n = 0;
+        for (const auto& [texture, planned] : plans_) n += planned.plan ? 1 : 0;
+        return n;
+    }
 
 private:
     struct Uploaded {

@@ -219,6 +219,32 @@ TEST(SceneRendererChanges, AWorldsListUnchangedSinceItWasShownIsNotComparedAgain
     EXPECT_EQ(shown.list, &world.draw_list());
 }
 
+// A picture read from its file and blended again and again gets a plan,
+// whichever way it was decoded into its texture.
+TEST(SceneRendererChanges, APictureFromAFileBlendedOftenGetsABlendPlan) {
+    MediaLibraries media;
+    HeadlessPlatform hp(test::fresh_data_folder());
+    World world(hp.platform());
+    Node* root = world.set_root(std::make_unique<Node>("Root"));
+    auto bell = std::make_shared<Texture>();
+    bell->source = std::string(LK_SOURCE_DIR) + "/scenes/demo/images/bell_2.png";
+    bell->width = 70;
+    bell->height = 150;
+    auto* sprite = root->add_child("bell")->add<SpriteRenderer>();
+    sprite->set_texture(bell);
+    sprite->set_pixels_per_unit(50); // the target's pixels a unit: drawn at its own size, not resampled
+    Target target;
+    target.scene->set_software_target(target.surface);
+    FrameMemo shown;
+    for (int i = 0; i < 5; ++i) {
+        sprite->node()->set_local_position({0.05f * static_cast<float>(i), 0, 0});
+        world.tick(1.0 / 60);
+        target.scene->draw_changes(shown, world.draw_list(), target_camera(), SDL_Rect{0, 0, kW, kH});
+    }
+    ASSERT_GT(target.scene->own_copies(), 2u) << "blended by our own loop";
+    EXPECT_EQ(target.scene->blend_plans(), 1u);
+}
+
 // A capture the frame shows only under opaque pictures or fills may wait
 // undrawn: the frame's pixels must not depend on it then, and must where
 // it may show.
