@@ -67,15 +67,19 @@ void BM_DesktopFrame_Walkthrough(benchmark::State& state) {
         renderer.set_software_target(surface); // as a window's renderer finds its own
         renderer.set_folder(game.world().game().folder);
         renderer.set_external([&captures](const lk::Texture* t) { return captures.target_of(t); });
+        captures.set_draw([&renderer](const lk::Texture* self, lk::FrameMemo& memo, const lk::DrawList& list,
+                                      const lk::Camera& camera, int w, int h) {
+            return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
+        }, [&renderer](const lk::DrawList& list, const lk::Camera& camera, const lk::Texture* tex) {
+            return renderer.shows(list, camera, SDL_Rect{0, 0, 800, 480}, tex);
+        });
         // As the window does: only what changed since the frame shown is drawn.
         lk::FrameMemo shown;
         bool whole = false; // the last frame drawn covered the window
         auto draw = [&] {
             const lk::DrawList& list = game.world().draw_list();
             const lk::Camera& camera = game.world().camera();
-            captures.draw_pending([&](const lk::Texture* self, lk::FrameMemo& memo, int w, int h) {
-                return !renderer.draw_changes(memo, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
-            });
+            if (captures.draw_pending(list, camera)) shown.list = nullptr;
             std::vector<SDL_Rect> regions = renderer.draw_changes(shown, list, camera, SDL_Rect{0, 0, 800, 480});
             whole = regions.size() == 1 && regions[0].w == 800 && regions[0].h == 480;
             if (!regions.empty()) ++drawn;

@@ -265,6 +265,13 @@ bool Player::start(bool first) {
     // A first run's fresh save waits until the first frame is shown.
     if (first) session_->storage.hold_writes(true);
     renderer_->set_external([s = session_.get()](const Texture* t) { return s->screenshot.target_of(t); });
+    session_->screenshot.set_draw([r = renderer_.get()](const Texture* self, FrameMemo& shown, const DrawList& list,
+                                                        const Camera& camera, int w, int h) {
+        return !r->draw_changes(shown, list, camera, SDL_Rect{0, 0, w, h}, self).empty();
+    }, [this](const DrawList& list, const Camera& camera, const Texture* tex) {
+        // The designer draws the game its own way: there any capture may show.
+        return designing() || renderer_->shows(list, camera, session_->app.area(), tex);
+    });
     update_area();
     session_->world = std::make_unique<World>(session_->platform(options_.kind));
     if (options_.log) session_->world->log().set_sink(options_.log);
@@ -407,13 +414,8 @@ void Player::draw() {
     if (designing() && !design_->needs_draw() && !redraw_) return;
     const DrawList& list = world.draw_list();
     if (load_with_progress(list)) redraw_ = true;
-    bool captured = false;
-    session_->screenshot.draw_pending([&](const Texture* self, FrameMemo& shown, int w, int h) {
-        captured = !renderer_->draw_changes(shown, list, world.camera(), SDL_Rect{0, 0, w, h}, self).empty();
-        return captured;
-    });
     // A capture's pixels are no part of the list's generation: the frame is compared.
-    if (captured) shown_.list = nullptr;
+    if (session_->screenshot.draw_pending(list, world.camera())) shown_.list = nullptr;
     if (designing()) {
         redraw_ = false;
         design_->draw_frame(shown_, std::move(list), world, session_->app.area(), window_);

@@ -724,6 +724,7 @@ SDL_Texture* SceneRenderer::upload(const TextureRef& tex) {
             e.opaque = opaque_pixels(pixels, w, h, pitch);
             SDL_UnlockTexture(e.texture);
             SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+            plans_[e.texture] = Planned{}; // read in place, so it may get a blend plan as any streaming texture
         } else {
             if (e.texture) SDL_DestroyTexture(e.texture);
             e.texture = nullptr;
@@ -891,6 +892,98 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
     int ix0 = bound_pixel(std::floor(x0)) - 2, iy0 = bound_pixel(std::floor(y0)) - 2;
     p.bounds = {ix0, iy0, bound_pixel(std::ceil(x1)) + 2 - ix0, bound_pixel(std::ceil(y1)) + 2 - iy0};
     return p;
+}
+
+// The pixels an item's quad may touch, as place() finds them, without
+// resampling anything; with `cover`, instead the rectangle it paints whole
+// when it is an upright opaque picture or fill at full alpha (else empty).
+SDL_Rect SceneRenderer::footprint(const DrawItem& item, const Camera& camera, SDL_Rect area, bool cover) {
+    SDL_Texture* tex = nullptr;
+    if (cover) {
+        // What cannot paint over is ruled out before anything is placed.
+        constexpr float kEps = 1e-4f;
+        Color color = item.color;
+        if (item.blur > 0) color.a = blurred_alpha(color.a, item.blur);
+        bool flat = item.kind == DrawItem::Rect || item.kind == DrawItem::Sprite || item.kind == DrawItem::Image;
+        if (!flat || channel(color.a) != 255 || std::abs(item.transform.b) >= kEps ||
+            std::abs(item.transform.c) >= kEps)
+            return {};
+        if (Texture* t = item.texture.get()) {
+            // Only a picture already known to be opaque (or a capture).
+            if (t->backend_handle != 0 && external_) tex = external_(t);
+            if (!tex) {
+                auto it = textures_.find(t);
+                if (it == textures_.end() || !it->second.opaque || !it->second.texture ||
+                    it->second.generation != t->generation || it->second.owner.expired())
+                    return {};
+                tex = it->second.texture;
+            }
+        }
+    }
+    float kx = static_cast<float>(area.w) / static_cast<float>(std::max(1, camera.screen_w));
+    float ky = static_cast<float>(area.h) / static_cast<float>(std::max(1, camera.screen_h));
+    float xs[4], ys[4];
+    const float us[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, vs[4] = {0.5f, 0.5f, -0.5f, -0.5f};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 w = item.transform.apply({item.center.x + us[i] * item.size.x, item.center.y + vs[i] * item.size.y});
+        Vec2 sp = camera.world_to_screen(w);
+        xs[i] = static_cast<float>(area.x) + sp.x * kx;
+        ys[i] = static_cast<float>(area.y) + sp.y * ky;
+    }
+    float x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+    float y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+    if (!cover) {
+        int ix0 = bound_pixel(std::floor(x0)) - 2, iy0 = bound_pixel(std::floor(y0)) - 2;
+        return {ix0, iy0, bound_pixel(std::ceil(x1)) + 2 - ix0, bound_pixel(std::ceil(y1)) + 2 - iy0};
+    }
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (!(dst.w > 0 && dst.h > 0)) return {};
+    if (tex) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        // Snapped and rounded as place() does; a part of a copy cut to the view paints that part.
+        if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
+            dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
+            dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
+            dst.w = static_cast<float>(tw);
+            dst.h = static_cast<float>(th);
+        }
+        if (dst.w != static_cast<float>(tw) || dst.h != static_cast<float>(th)) {
+            if (!software_) return {}; // filtered by the GPU at its edges
+            float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+            dst.w = x_end - dst.x;
+            dst.h = y_end - dst.y;
+            if (!(dst.w >= 1 && dst.h >= 1)) return {};
+        }
+    }
+    int cx0 = static_cast<int>(std::ceil(std::max(dst.x, -1e9f)));
+    int cy0 = static_cast<int>(std::ceil(std::max(dst.y, -1e9f)));
+    int cx1 = static_cast<int>(std::floor(std::min(dst.x + dst.w, 1e9f)));
+    int cy1 = static_cast<int>(std::floor(std::min(dst.y + dst.h, 1e9f)));
+    if (cx1 <= cx0 || cy1 <= cy0) return {};
+    return {cx0, cy0, cx1 - cx0, cy1 - cy0};
+}
+
+bool SceneRenderer::shows(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* tex) {
+    const std::vector<DrawItem>& items = list.items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].texture.get() != tex) continue;
+        float alpha = items[i].blur > 0 ? blurred_alpha(items[i].color.a, items[i].blur) : items[i].color.a;
+        if (alpha <= 0) continue; // not drawn, as layout() finds
+        SDL_Rect at = footprint(items[i], camera, area, false), in_view{};
+        if (!SDL_IntersectRect(&at, &area, &in_view)) continue;
+        // Hidden under a later item that paints all of it: draw_placed starts there, or paints over it.
+        bool hidden = false;
+        for (size_t j = items.size(); j-- > i + 1 && !hidden;) {
+            SDL_Rect p = footprint(items[j], camera, area, true);
+            hidden = p.w > 0 && p.x <= in_view.x && p.y <= in_view.y && p.x + p.w >= in_view.x + in_view.w &&
+                     p.y + p.h >= in_view.y + in_view.h;
+        }
+        if (!hidden) return true;
+    }
+    return false;
 }
 
 std::vector<TextureRef> SceneRenderer::missing(const DrawList& list) const {

@@ -84,6 +84,10 @@ public:
     // and none when it is the list recorded, at the generation recorded).
     std::vector<SDL_Rect> draw_changes(FrameMemo& shown, const DrawList& list, const Camera& camera, SDL_Rect area,
                                        const Texture* skip = nullptr);
+    // Whether drawing `list` into `area` may leave a pixel of `tex` showing:
+    // false when every item showing it lies under a later opaque picture or
+    // fill at full alpha that paints all of it. Lays out nothing.
+    bool shows(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* tex);
     // Textures that live on the GPU only (screen captures, which are opaque):
     // asked first for any texture with a backend handle.
     void set_external(std::function<SDL_Texture*(const Texture*)> resolve) { external_ = std::move(resolve); }
@@ -104,6 +108,12 @@ public:
     void set_own_blend(bool on) { own_blend_ = on && own_blend_possible_; }
     // Copies blended by our own loop so far.
     std::uint64_t own_copies() const { return own_copies_; }
+    // Blend plans made for the pictures held now.
+    size_t blend_plans() const {
+        size_t n = 0;
+        for (const auto& [texture, planned] : plans_) n += planned.plan ? 1 : 0;
+        return n;
+    }
 
 private:
     struct Uploaded {
@@ -130,6 +140,8 @@ private:
         SDL_Rect bounds{};
     };
 
+    // Every pixel the item may touch, or with `cover` what it paints whole over anything (empty when none).
+    SDL_Rect footprint(const DrawItem& item, const Camera& camera, SDL_Rect area, bool cover);
     std::vector<Placed> layout(const DrawList& list, const Camera& camera, SDL_Rect area, const Texture* skip);
     static bool covers(const Placed& p, const SDL_Rect& r);
     // Draws the items touching `only` (every item without it), from the topmost

@@ -9,6 +9,7 @@
 #include <string>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
@@ -216,6 +217,102 @@ TEST(SceneRendererChanges, AWorldsListUnchangedSinceItWasShownIsNotComparedAgain
     shown.list = nullptr;
     EXPECT_TRUE(target.scene->draw_changes(shown, world.draw_list(), camera, area).empty());
     EXPECT_EQ(shown.list, &world.draw_list());
+}
+
+// A picture read from its file and blended again and again gets a plan,
+// whichever way it was decoded into its texture.
+TEST(SceneRendererChanges, APictureFromAFileBlendedOftenGetsABlendPlan) {
+    MediaLibraries media;
+    HeadlessPlatform hp(test::fresh_data_folder());
+    World world(hp.platform());
+    Node* root = world.set_root(std::make_unique<Node>("Root"));
+    auto bell = std::make_shared<Texture>();
+    bell->source = std::string(LK_SOURCE_DIR) + "/scenes/demo/images/bell_2.png";
+    bell->width = 70;
+    bell->height = 150;
+    auto* sprite = root->add_child("bell")->add<SpriteRenderer>();
+    sprite->set_texture(bell);
+    sprite->set_pixels_per_unit(50); // the target's pixels a unit: drawn at its own size, not resampled
+    Target target;
+    target.scene->set_software_target(target.surface);
+    FrameMemo shown;
+    for (int i = 0; i < 5; ++i) {
+        sprite->node()->set_local_position({0.05f * static_cast<float>(i), 0, 0});
+        world.tick(1.0 / 60);
+        target.scene->draw_changes(shown, world.draw_list(), target_camera(), SDL_Rect{0, 0, kW, kH});
+    }
+    ASSERT_GT(target.scene->own_copies(), 2u) << "blended by our own loop";
+    EXPECT_EQ(target.scene->blend_plans(), 1u);
+}
+
+// A capture the frame shows only under opaque pictures or fills may wait
+// undrawn: the frame's pixels must not depend on it then, and must where
+// it may show.
+TEST(SceneRendererChanges, ACaptureUnderAnOpaqueCoverIsNotShown) {
+    struct Case {
+        const char* name;
+        bool cover;
+        float alpha;
+        int order; // the cover's; the capture's is 0
+        float size, turn;
+        bool shown; // as shows() finds
+        bool seen;  // whether the frame's pixels depend on it
+    };
+    const Case cases[] = {
+        {"no cover", false, 1, 1, 10000, 0, true, true},
+        {"opaque cover over it", true, 1, 1, 10000, 0, false, false},
+        {"cover almost opaque", true, 0.99f, 1, 10000, 0, true, true},
+        {"cover under it", true, 1, -1, 10000, 0, true, true},
+        {"cover smaller than it", true, 1, 1, 20, 0, true, true},
+        {"cover turned, drawn as geometry: not counted", true, 1, 1, 10000, 10, true, false},
+    };
+    MediaLibraries media;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessPlatform hp(test::fresh_data_folder());
+        World world(hp.platform());
+        Node* root = world.set_root(std::make_unique<Node>("Root"));
+        auto capture = std::make_shared<Texture>();
+        capture->width = 64;
+        capture->height = 64;
+        capture->backend_handle = 1;
+        auto* shot = root->add_child("shot")->add<SpriteRenderer>();
+        shot->set_texture(capture);
+        shot->set_size({300, 200});
+        if (c.cover) {
+            Node* n = root->add_child("cover");
+            auto* cover = n->add<SpriteRenderer>();
+            cover->set_size({c.size, c.size});
+            cover->set_color({0.2f, 0.3f, 0.4f, c.alpha});
+            cover->set_order(c.order);
+            n->set_local_rotation_z(c.turn);
+        }
+        world.tick(1.0 / 60);
+        Target target;
+        SDL_Texture* pixels = SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 64, 64);
+        ASSERT_NE(pixels, nullptr);
+        target.scene->set_external([&](const Texture* t) { return t == capture.get() ? pixels : nullptr; });
+        const SDL_Rect area{0, 0, kW, kH};
+        EXPECT_EQ(target.scene->shows(world.draw_list(), target_camera(), area, capture.get()), c.shown);
+        Texture other;
+        EXPECT_FALSE(target.scene->shows(world.draw_list(), target_camera(), area, &other));
+        // The frame drawn over a capture of one colour, then of another.
+        std::vector<Uint8> frames[2];
+        for (int k = 0; k < 2; ++k) {
+            SDL_SetRenderTarget(target.renderer, pixels);
+            SDL_SetRenderDrawColor(target.renderer, k ? 250 : 10, 120, k ? 10 : 250, 255);
+            SDL_RenderClear(target.renderer);
+            SDL_SetRenderTarget(target.renderer, nullptr);
+            ++capture->generation; // as the kit marks a capture drawn
+            FrameMemo fresh;
+            target.scene->draw_changes(fresh, world.draw_list(), target_camera(), area);
+            const auto* p = static_cast<const Uint8*>(target.surface->pixels);
+            frames[k].assign(p, p + target.surface->pitch * kH);
+        }
+        EXPECT_EQ(frames[0] != frames[1], c.seen) << "the frame depends on the capture's pixels";
+        target.scene->set_external({});
+        SDL_DestroyTexture(pixels);
+    }
 }
 
 TEST(SceneRendererChanges, WhatATargetShowsDoesNotKeepItsPicturesAlive) {
