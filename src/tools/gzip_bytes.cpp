@@ -6,10 +6,10 @@
 
 namespace lk::tools {
 
-std::string gzip_bytes(const std::string& in) {
+std::string deflate_bytes(const std::string& in, int window_bits, int mem_level) {
     z_stream z{};
-    // Window bits 15 + 16: a gzip header and trailer around the deflate stream.
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("gzip");
+    if (deflateInit2(&z, 9, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate");
     std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
@@ -18,8 +18,11 @@ std::string gzip_bytes(const std::string& in) {
     int r = deflate(&z, Z_FINISH);
     out.resize(z.total_out);
     deflateEnd(&z);
-    if (r != Z_STREAM_END) throw std::runtime_error("gzip");
+    if (r != Z_STREAM_END) throw std::runtime_error("deflate");
     return out;
 }
+
+// Window bits 15 + 16: a gzip header and trailer around the deflate stream.
+std::string gzip_bytes(const std::string& in) { return deflate_bytes(in, 15 + 16, 8); }
 
 } // namespace lk::tools

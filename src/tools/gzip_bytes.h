@@ -9,4 +9,8 @@ namespace lk::tools {
 
 std::string gzip_bytes(const std::string& in);
 
+// Level 9 deflate with zlib's window bits (negative: raw, no header) and
+// memory level: the one deflate the tools' archives and packages share.
+std::string deflate_bytes(const std::string& in, int window_bits, int mem_level);
+
 } // namespace lk::tools

@@ -1,5 +1,7 @@
 #include "tools/zip_writer.h"
 
+#include "tools/gzip_bytes.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -20,20 +22,7 @@ void le32(std::string& out, std::uint32_t v) {
 }
 
 // Raw deflate (no zlib header), as a zip entry holds it.
-std::string deflate_raw(const std::string& in) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflate");
-    std::string out(deflateBound(&z, static_cast<uLong>(in.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int r = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (r != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
-}
+std::string deflate_raw(const std::string& in) { return deflate_bytes(in, -15, 9); }
 
 constexpr std::uint32_t kDosDate = (0 << 9) | (1 << 5) | 1; // 1980-01-01, the format's first day
 constexpr std::uint32_t kUtf8Names = 1u << 11;

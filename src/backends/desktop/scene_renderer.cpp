@@ -110,6 +110,27 @@ bool same_item(const FrameMemo::Shown& a, const DrawItem& b) {
     return b.text == a.texts[0] && b.font == a.texts[1] && b.align == a.texts[2];
 }
 
+// A picture within half a pixel of its own size is snapped to whole pixels,
+// so it is copied rather than resampled through float rounding.
+void snap_own_size(SDL_FRect& dst, int tw, int th) {
+    if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
+        dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
+        dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
+        dst.w = static_cast<float>(tw);
+        dst.h = static_cast<float>(th);
+    }
+}
+
+// A resampled software copy covers whole pixels; false when none is left.
+bool round_edges(SDL_FRect& dst) {
+    float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+    dst.w = x_end - dst.x;
+    dst.h = y_end - dst.y;
+    return dst.w >= 1 && dst.h >= 1;
+}
+
 // Huge scales put pictures billions of pixels away: positions are clamped
 // where they become integers. Far outside any target, so what shows is the same.
 int bound_pixel(double v) {
@@ -829,25 +850,13 @@ SceneRenderer::Placed SceneRenderer::place(const DrawItem& item, const Camera& c
         dst = {x0, y0, x1 - x0, y1 - y0};
         if (dst.w <= 0 || dst.h <= 0) return p;
         if (tex) {
-            // A picture at its own pixel size is snapped to whole pixels, so it is
-            // copied rather than resampled through float rounding.
             int tw = 0, th = 0;
             SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-            if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
-                dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
-                dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
-                dst.w = static_cast<float>(tw);
-                dst.h = static_cast<float>(th);
-            }
+            snap_own_size(dst, tw, th);
             p.flip = static_cast<SDL_RendererFlip>((v[0].position.x > v[1].position.x ? SDL_FLIP_HORIZONTAL : 0) |
                                                    (v[0].position.y > v[3].position.y ? SDL_FLIP_VERTICAL : 0));
             if (software_ && (dst.w != static_cast<float>(tw) || dst.h != static_cast<float>(th))) {
-                float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
-                dst.x = std::round(dst.x);
-                dst.y = std::round(dst.y);
-                dst.w = x_end - dst.x;
-                dst.h = y_end - dst.y;
-                if (!(dst.w >= 1 && dst.h >= 1)) return p;
+                if (!round_edges(dst)) return p;
                 std::uint64_t generation = item.texture ? item.texture->generation : 0;
                 // Past a few times the view's pixels, only the part on the view is resampled.
                 double whole = static_cast<double>(dst.w) * static_cast<double>(dst.h);
@@ -942,20 +951,10 @@ SDL_Rect SceneRenderer::footprint(const DrawItem& item, const Camera& camera, SD
         int tw = 0, th = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
         // Snapped and rounded as place() does; a part of a copy cut to the view paints that part.
-        if (std::abs(dst.w - static_cast<float>(tw)) < 0.5f && std::abs(dst.h - static_cast<float>(th)) < 0.5f) {
-            dst.x = std::round(dst.x + (dst.w - static_cast<float>(tw)) / 2);
-            dst.y = std::round(dst.y + (dst.h - static_cast<float>(th)) / 2);
-            dst.w = static_cast<float>(tw);
-            dst.h = static_cast<float>(th);
-        }
+        snap_own_size(dst, tw, th);
         if (dst.w != static_cast<float>(tw) || dst.h != static_cast<float>(th)) {
             if (!software_) return {}; // filtered by the GPU at its edges
-            float x_end = std::round(dst.x + dst.w), y_end = std::round(dst.y + dst.h);
-            dst.x = std::round(dst.x);
-            dst.y = std::round(dst.y);
-            dst.w = x_end - dst.x;
-            dst.h = y_end - dst.y;
-            if (!(dst.w >= 1 && dst.h >= 1)) return {};
+            if (!round_edges(dst)) return {};
         }
     }
     int cx0 = static_cast<int>(std::ceil(std::max(dst.x, -1e9f)));
