@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include "backends/desktop/blend.h"
+#include "backends/desktop/same_random_pixels.h"
 #include "backends/desktop/blend_plan.h"
 
 namespace lk {
@@ -108,12 +109,7 @@ TEST(OpaqueCopy, IsSdlsUnblendedCopyIntoBothFormats) {
         ASSERT_TRUE(src && sdl && ours);
         auto* sp = static_cast<Uint32*>(src->pixels);
         for (int i = 0; i < w * h; ++i) sp[i] = rng() | 0xff000000u;
-        for (int y = 0; y < th; ++y)
-            for (int x = 0; x < tw; ++x) {
-                Uint32 px = rng();
-                std::memcpy(static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch + x * 4, &px, 4);
-                std::memcpy(static_cast<Uint8*>(ours->pixels) + y * ours->pitch + x * 4, &px, 4);
-            }
+        test::same_random_pixels(sdl, ours, rng);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdl);
         SDL_Texture* t = SDL_CreateTextureFromSurface(r, src);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/desktop/blend.h"
+#include "backends/desktop/same_random_pixels.h"
 #include "backends/desktop/scene_renderer.h"
 #include "backends/desktop/shot.h"
 
@@ -54,12 +55,7 @@ TEST(OwnBlend, GivesSdlsBlendedCopyForRandomPixelsUnderEveryModulation) {
                 else if (i / w < 16) px |= 0xff000000u;
                 sp[i] = px;
             }
-            for (int y = 0; y < th; ++y)
-                for (int x = 0; x < tw; ++x) {
-                    Uint32 px = rng();
-                    std::memcpy(static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch + x * 4, &px, 4);
-                    std::memcpy(static_cast<Uint8*>(ours->pixels) + y * ours->pitch + x * 4, &px, 4);
-                }
+            test::same_random_pixels(sdl, ours, rng);
             SDL_Renderer* r = SDL_CreateSoftwareRenderer(sdl);
             SDL_Texture* t = SDL_CreateTextureFromSurface(r, src);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
